@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FormReader.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QApplication;
+
+namespace vcl {
+
+class TForm;
+
+// Start-up could not go on: no display, a broken form resource, a missing embedded font.
+class EStartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one application object: it owns every form, the first form it creates is the main
+// window, and closing the main window ends the run.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Connects to the display and sets up style and fonts; throws EStartupError.
+    void Initialize();
+
+    // The program's name on the desktop (taskbars, window classes); window titles stay the
+    // forms' own captions.
+    QString Title() const { return title_; }
+    void SetTitle(const QString& value);
+
+    // Creates a form of class Form, stores it in `reference` before it loads, loads its
+    // layout from its form resource and runs its OnCreate.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        auto form = std::make_unique<Form>();
+        Form& created = *form;
+        reference = form.get();
+        adopt(std::move(form));
+        loadForm(created, Form::formClass().bind(created));
+        created.DoCreate();
+    }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and dispatches events until the application terminates. Returns
+    // the process's exit status.
+    int Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Tells the user what escaped an event handler; the loop goes on.
+    void ShowException(const QString& message);
+
+private:
+    void adopt(std::unique_ptr<TForm> form);
+
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> qt_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    QString title_;
+    bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+} // namespace vcl

@@ -1,0 +1,82 @@
+#pragma once
+
+// Pieces every control of the forms layer shares: the Sender type, the shift state that
+// comes with mouse events, the event types, the common properties, and the one place where
+// an event handler is called.
+//
+// A control *is* its Qt widget: the widget tree owns the controls, and a control's name is
+// its objectName, so a form's components can be found by the names its resource gives them.
+
+#include <QFlags>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace vcl {
+
+using TObject = QObject;
+
+enum TShiftStateFlag {
+    ssShift = 0x01,
+    ssAlt = 0x02,
+    ssCtrl = 0x04,
+    ssLeft = 0x08,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+};
+Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+
+TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Shows what escaped a handler and lets the event loop go on (defined with the application).
+void handleException() noexcept;
+
+// Calls an event handler, if one is assigned. Nothing a handler throws gets past this into
+// Qt's event dispatch, which cannot carry exceptions.
+template <class Event, class... Args>
+void fire(const Event& event, Args&&... args) noexcept
+{
+    if (!event)
+        return;
+    try {
+        event(std::forward<Args>(args)...);
+    } catch (...) {
+        handleException();
+    }
+}
+
+// The common properties, named as the layouts name them, on top of a Qt widget class.
+template <class Widget>
+class TControl : public Widget {
+public:
+    explicit TControl(QWidget* parent) : Widget(parent) {}
+
+    QString Name() const { return this->objectName(); }
+
+    int Left() const { return this->x(); }
+    void SetLeft(int value) { this->move(value, this->y()); }
+    int Top() const { return this->y(); }
+    void SetTop(int value) { this->move(this->x(), value); }
+    int Width() const { return this->width(); }
+    void SetWidth(int value) { this->resize(value, this->height()); }
+    int Height() const { return this->height(); }
+    void SetHeight(int value) { this->resize(this->width(), value); }
+
+    // A control's own flag: a control stays Visible while its parent is hidden.
+    bool Visible() const { return !this->isHidden(); }
+    void SetVisible(bool value) { this->setVisible(value); }
+
+    bool Enabled() const { return this->isEnabled(); }
+    void SetEnabled(bool value) { this->setEnabled(value); }
+
+    // Tab stops take the focus with Tab; every focusable control takes it with a click.
+    bool TabStop() const { return (this->focusPolicy() & Qt::TabFocus) != 0; }
+    void SetTabStop(bool value) { this->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus); }
+};
+
+} // namespace vcl

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QPointer>
+
+class QEventLoop;
+
+namespace vcl {
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+enum class TFormBorderStyle { bsSizeable, bsSingle };
+
+enum TBorderIcon { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
+Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TBorderIcons)
+
+// A top-level window. Its layout comes from its form resource (see FormReader.h); the class
+// derived from it holds the components' fields and the event handlers.
+//
+// Left and Top place the window's outer frame on the screen; ClientWidth and ClientHeight
+// size the area inside the frame, which is the widget itself in Qt.
+class TForm : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    TForm();
+    ~TForm() override;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& value) { setWindowTitle(value); }
+
+    int ClientWidth() const { return width(); }
+    void SetClientWidth(int value);
+    int ClientHeight() const { return height(); }
+    void SetClientHeight(int value);
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons value);
+
+    // The resolution and window-font text height the layout was made for.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
+    int TextHeight() const { return textHeight_; }
+    void SetTextHeight(int value) { textHeight_ = value; }
+
+    void Show();
+    // Shows the form over the others, which take no input until it closes, and returns its
+    // ModalResult. A form that is already visible is not shown again: the result is mrNone.
+    int ShowModal();
+    // Closing a modally shown form only ends the modal showing, with mrCancel. Closing the
+    // main form ends the application; any other form is hidden.
+    void Close();
+
+    int ModalResult() const { return modalResult_; }
+    // Any result but mrNone ends a modal showing.
+    void SetModalResult(int value);
+
+    bool Modal() const { return modalLoop_ != nullptr; }
+
+    TNotifyEvent OnCreate;
+
+    // Runs OnCreate once the layout is loaded.
+    void DoCreate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyWindowFlags();
+    void applySize();
+
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 13;
+    int modalResult_ = mrNone;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+} // namespace vcl

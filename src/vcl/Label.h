@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QStringList>
+
+namespace vcl {
+
+// Text painted on the parent's face: left-aligned, from the top, one row per line of the
+// caption (lines break at a carriage return, a line feed or both), never wrapped. With
+// AutoSize on, the label takes the size of its text: the widest line by as many rows as
+// there are lines, each row the height of the font.
+class TLabel : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& value);
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+
+    // The size the text needs.
+    QSize textSize() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void adjustBounds();
+
+    QString caption_;
+    QStringList lines_;
+    bool autoSize_ = true;
+};
+
+} // namespace vcl

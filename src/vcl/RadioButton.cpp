@@ -1,0 +1,51 @@
+#include "RadioButton.h"
+
+#include <QKeyEvent>
+
+namespace vcl {
+
+TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
+{
+    SetTabStop(false);
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) { SetTabStop(checked); });
+}
+
+TRadioButton* TRadioButton::neighbour(bool forward) const
+{
+    // The focus chain is the tab order; walk it round once, staying with this button's group.
+    for (QWidget* w = forward ? nextInFocusChain() : previousInFocusChain(); w != this;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        auto* button = qobject_cast<TRadioButton*>(w);
+        if (button && button->parentWidget() == parentWidget() && button->isVisibleTo(window())
+            && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+void TRadioButton::keyPressEvent(QKeyEvent* event)
+{
+    bool forward = false;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        forward = true;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        break;
+    default:
+        TControl::keyPressEvent(event);
+        return;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
+    if (TRadioButton* next = neighbour(forward)) {
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->click();
+    }
+}
+
+} // namespace vcl

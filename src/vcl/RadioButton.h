@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Control.h"
+
+#include <QRadioButton>
+
+namespace vcl {
+
+// The radio buttons of one parent form one group: checking one clears the others. Only the
+// checked one is a tab stop, so Tab enters the group at its selection. The arrow keys move
+// to the next (Down, Right) or previous (Up, Left) button of the group in tab order, wrapping
+// round at the ends, and check it.
+class TRadioButton : public TControl<QRadioButton> {
+    Q_OBJECT
+public:
+    explicit TRadioButton(QWidget* parent);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& value) { setText(value); }
+
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool value) { setChecked(value); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TRadioButton* neighbour(bool forward) const;
+};
+
+} // namespace vcl

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Control.h"
+
+namespace vcl {
+
+// A button that never takes the keyboard focus and is worked with the mouse alone. It is
+// told of every pointer movement over it, and while a press that began on it is held, of
+// every movement wherever the pointer goes (Qt's implicit mouse grab). It is drawn raised,
+// and pushed in while pressed with the pointer over it; a release over it clicks it.
+class TSpeedButton : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& value);
+
+    bool Down() const { return pressed_ && over_; }
+
+    TNotifyEvent OnClick;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setOver(bool over);
+
+    QString caption_;
+    bool pressed_ = false;
+    bool over_ = false;
+};
+
+} // namespace vcl

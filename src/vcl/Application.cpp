@@ -1,8 +1,11 @@
 #include "Application.h"
 
+#include "Fonts.h"
 #include "Form.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -104,6 +107,21 @@ void TApplication::Initialize()
     qInstallMessageHandler(previous);
     // Closing the main window ends the run, whatever else is open or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The classic look everywhere: Qt's own Windows style with its standard palette.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
+    }
+    try {
+        registerEmbeddedFonts();
+    } catch (const std::exception& e) {
+        throw EStartupError(e.what());
+    }
+    // MAINICON is the icon of every window and of the taskbar entry.
+    const QString icon = QStringLiteral(":/icons/MAINICON.png");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
 }
 
 void TApplication::SetTitle(const QString& value)

@@ -29,10 +29,6 @@ const Substitution substitutions[] = {
 void registerEmbeddedFonts()
 {
     const QStringList files = QDir(fontFolder).entryList(QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        throw std::runtime_error("No embedded fonts found under " + fontFolder.toStdString()
-                                 + " (are the resources linked in?)");
-
     for (const QString& file : files) {
         const QString path = fontFolder + file;
         if (QFontDatabase::addApplicationFont(path) < 0)

@@ -8,8 +8,7 @@ namespace vcl {
 //   "Comic Sans MS" -> "Comic Relief"   (metric-compatible, embedded)
 //   "MS Sans Serif" -> "Liberation Sans"
 // Call once, after the QGuiApplication exists and before any widget is made.
-// Throws std::runtime_error, naming the file, if a font cannot be registered,
-// and if there are no embedded fonts at all.
+// Throws std::runtime_error, naming the file, if a font cannot be registered.
 void registerEmbeddedFonts();
 
 } // namespace vcl

@@ -21,20 +21,29 @@ TForm::~TForm() = default;
 
 void TForm::SetClientWidth(int value)
 {
-    resize(value, height());
-    applySize();
+    if (borderStyle_ == TFormBorderStyle::bsSingle)
+        setFixedWidth(value);
+    else
+        resize(value, height());
 }
 
 void TForm::SetClientHeight(int value)
 {
-    resize(width(), value);
-    applySize();
+    if (borderStyle_ == TFormBorderStyle::bsSingle)
+        setFixedHeight(value);
+    else
+        resize(width(), value);
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle value)
 {
     borderStyle_ = value;
-    applySize();
+    if (value == TFormBorderStyle::bsSingle) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     applyWindowFlags();
 }
 
@@ -42,16 +51,6 @@ void TForm::SetBorderIcons(TBorderIcons value)
 {
     borderIcons_ = value;
     applyWindowFlags();
-}
-
-void TForm::applySize()
-{
-    if (borderStyle_ == TFormBorderStyle::bsSingle) {
-        setFixedSize(size());
-    } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
 }
 
 void TForm::applyWindowFlags()
@@ -70,8 +69,10 @@ void TForm::applyWindowFlags()
 
 void TForm::Show()
 {
+    // A window newly shown comes up on top by itself; one already shown is brought there.
+    if (isVisible())
+        raise();
     show();
-    raise();
     activateWindow();
 }
 

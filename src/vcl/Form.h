@@ -8,7 +8,7 @@ class QEventLoop;
 
 namespace vcl {
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
 enum class TFormBorderStyle { bsSizeable, bsSingle };
 
@@ -71,7 +71,6 @@ protected:
 
 private:
     void applyWindowFlags();
-    void applySize();
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;

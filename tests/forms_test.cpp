@@ -1,0 +1,496 @@
+// The two windows, driven as a user drives them: the mouse goes through the window, so Qt's
+// implicit grab and enter/leave run as with a real pointer.
+
+#include "Quiz.h"
+#include "Placement.h"
+#include "Random.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString verdictText(int choice)
+{
+    const std::string_view verdict = quiz::choices.at(static_cast<std::size_t>(choice)).verdict;
+    return QString::fromUtf8(verdict.data(), static_cast<qsizetype>(verdict.size()));
+}
+
+QPoint inWindow(const QWidget* widget, QPoint at)
+{
+    return widget->mapTo(widget->window(), at);
+}
+
+void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, modifiers,
+                      inWindow(widget, widget->rect().center()));
+}
+
+void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+vcl::TRadioButton* choice(int index)
+{
+    vcl::TRadioButton* const buttons[] = {Form1->RadioButton1, Form1->RadioButton2,
+                                          Form1->RadioButton3, Form1->RadioButton4,
+                                          Form1->RadioButton5};
+    return buttons[index];
+}
+
+int checkedChoices()
+{
+    int checked = 0;
+    for (int i = 0; i < 5; ++i)
+        checked += choice(i)->Checked() ? 1 : 0;
+    return checked;
+}
+
+} // namespace
+
+class FormsTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Runs `steps` once the prompt is up, from inside its modal loop, and closes it afterwards
+    // if the steps did not, so that a failing step cannot leave the test waiting for ever.
+    void whilePromptShown(std::function<void()> steps)
+    {
+        stepsDone_ = false;
+        auto* poll = new QTimer(Form2);
+        poll->setInterval(5);
+        connect(poll, &QTimer::timeout, Form2, [this, poll, steps] {
+            if (!Form2->Modal())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            if (QTest::qWaitForWindowExposed(Form2)) {
+                steps();
+                stepsDone_ = !QTest::currentTestFailed();
+            }
+            if (Form2->Modal() && Form2->ModalResult() == vcl::mrNone)
+                Form2->SetModalResult(vcl::mrAbort);
+        });
+        poll->start();
+    }
+
+    // Moves the pointer onto "Да" from somewhere off it. "Нет" was made later and lies above
+    // it where the two overlap, so the pointer goes to a part of "Да" that shows.
+    void hoverYes(QWindow* prompt)
+    {
+        QWidget* yes = Form2->SpeedButton1;
+        QPoint target = yes->rect().center();
+        for (int y = 0; y < yes->height() && Form2->childAt(yes->mapToParent(target)) != yes; y += 4) {
+            for (int x = 0; x < yes->width(); x += 4) {
+                target = QPoint(x, y);
+                if (Form2->childAt(yes->mapToParent(target)) == yes)
+                    break;
+            }
+        }
+        QTest::mouseMove(prompt, QPoint(200, 130));
+        QTest::mouseMove(prompt, inWindow(yes, target));
+    }
+
+    bool stepsDone_ = false;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Form1);
+        QVERIFY(Form2);
+        Form1->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    }
+
+    void init()
+    {
+        Form1->Panel1->SetVisible(false);
+        Form1->RadioButton1->SetChecked(true);
+        Form1->Button1->setFocus();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    }
+
+    void windows()
+    {
+        QCOMPARE(vcl::Application->Title(), QStringLiteral("Vokrinta"));
+        QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Вокринта"));
+        QCOMPARE(Form1->Label1->Caption(), QStringLiteral("Вокринта"));
+        QCOMPARE(Form2->Caption(), QStringLiteral("Ответ"));
+        QCOMPARE(vcl::Application->MainForm(), Form1);
+        QVERIFY(!Form2->isVisible());
+
+        QCOMPARE(Form1->pos(), QPoint(327, 182));
+        QCOMPARE(Form1->size(), QSize(298, 249));
+        QCOMPARE(Form2->pos(), QPoint(517, 273));
+        QCOMPARE(Form2->size(), QSize(204, 135));
+        for (QWidget* form : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+            QCOMPARE(form->minimumSize(), form->size());
+            QCOMPARE(form->maximumSize(), form->size());
+            QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+            QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
+            QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        }
+    }
+
+    void startsWithFirstChoice()
+    {
+        QVERIFY(Form1->RadioButton1->Checked());
+        QCOMPARE(checkedChoices(), 1);
+        QVERIFY(!Form1->Panel1->Visible());
+        QCOMPARE(Form1->Label4->Caption(), QStringLiteral("Label4"));
+    }
+
+    void answer_data()
+    {
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("1") << 0 << 6;
+        QTest::newRow("2") << 1 << 6;
+        QTest::newRow("4") << 2 << 6;
+        QTest::newRow("8") << 3 << 6;
+        QTest::newRow("16") << 4 << 7;
+    }
+
+    void answer()
+    {
+        QFETCH(int, picked);
+        QFETCH(int, rows);
+
+        click(choice(picked));
+        QVERIFY(choice(picked)->Checked());
+        QCOMPARE(checkedChoices(), 1);
+
+        click(Form1->Button1);
+        QVERIFY(Form1->Panel1->Visible());
+        QCOMPARE(Form1->Label4->Caption(), verdictText(picked));
+        QVERIFY(Form1->Label4->Caption().startsWith(QStringLiteral("Ответ неправильный.\r")));
+        // One row per line, trailing blanks kept: the widest line decides the width.
+        const QFontMetrics metrics(Form1->Label4->font());
+        QCOMPARE(Form1->Label4->Height(), rows * metrics.height());
+        int widest = 0;
+        for (const QString& line : verdictText(picked).split(u'\r'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        QCOMPARE(Form1->Label4->Width(), widest);
+        // The panel covers the whole quiz; the focus stays on the button under it.
+        QVERIFY(Form1->Panel1->geometry().contains(Form1->Button2->geometry()));
+        const QWidget* top = Form1->childAt(inWindow(Form1->Button1, {5, 5}));
+        QVERIFY(top == Form1->Panel1 || Form1->Panel1->isAncestorOf(top));
+        QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+
+        click(Form1->Button3);
+        QVERIFY(!Form1->Panel1->Visible());
+        QVERIFY(choice(picked)->Checked());
+        QCOMPARE(Form1->Label4->Caption(), verdictText(picked));
+    }
+
+    void anotherAnswerReplacesTheVerdict()
+    {
+        click(Form1->RadioButton5);
+        click(Form1->Button1);
+        click(Form1->Button3);
+        click(Form1->RadioButton2);
+        click(Form1->Button1);
+        QCOMPARE(Form1->Label4->Caption(), verdictText(1));
+        QCOMPARE(Form1->Label4->Height(), 6 * QFontMetrics(Form1->Label4->font()).height());
+    }
+
+    void keyboardUnderThePanel()
+    {
+        // Enter on the focused button answers; the buttons under the panel stay enabled and
+        // reachable with Tab, and the keyboard still works them.
+        key(Form1, Qt::Key_Return);
+        QVERIFY(Form1->Panel1->Visible());
+        QCOMPARE(Form1->Label4->Caption(), verdictText(0));
+        QVERIFY(Form1->Button1->isEnabled() && Form1->RadioButton1->isEnabled());
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button2);
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button3);
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton1);
+        key(Form1, Qt::Key_Down);
+        QVERIFY(Form1->RadioButton2->Checked());
+        key(Form1, Qt::Key_Tab);
+        key(Form1, Qt::Key_Space);
+        QCOMPARE(Form1->Label4->Caption(), verdictText(1));
+        key(Form1, Qt::Key_Tab);
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button3);
+        key(Form1, Qt::Key_Space);
+        QVERIFY(!Form1->Panel1->Visible());
+        QVERIFY(Form1->RadioButton2->Checked());
+    }
+
+    void tabEntersTheChoicesAtTheSelection()
+    {
+        click(Form1->RadioButton4);
+        QVERIFY(Form1->RadioButton4->TabStop());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(choice(i)->TabStop(), i == 3);
+        Form1->Button1->setFocus();
+        key(Form1, Qt::Key_Tab);
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton4);
+        key(Form1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+        key(Form1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton4);
+    }
+
+    void arrowsMoveWithinTheChoices_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << 2;
+        QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("up") << 1 << int(Qt::Key_Up) << 0;
+        QTest::newRow("left") << 1 << int(Qt::Key_Left) << 0;
+        QTest::newRow("down from the last wraps") << 4 << int(Qt::Key_Down) << 0;
+        QTest::newRow("up from the first wraps") << 0 << int(Qt::Key_Up) << 4;
+    }
+
+    void arrowsMoveWithinTheChoices()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        click(choice(from));
+        QCOMPARE(QApplication::focusWidget(), choice(from));
+        ::key(Form1, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), choice(to));
+        QVERIFY(choice(to)->Checked());
+        QCOMPARE(checkedChoices(), 1);
+    }
+
+    void promptIsModal()
+    {
+        click(Form1->Button1);
+        const QString verdict = Form1->Label4->Caption();
+        whilePromptShown([this] {
+            QCOMPARE(QApplication::activeModalWidget(), Form2);
+            QTRY_COMPARE(QApplication::activeWindow(), Form2);
+            QCOMPARE(Form2->windowModality(), Qt::ApplicationModal);
+            // The question window takes neither mouse nor keyboard meanwhile.
+            click(Form1->Button3);
+            key(Form1, Qt::Key_Space);
+            QVERIFY(Form1->Panel1->Visible());
+            QVERIFY(Form2->isVisible());
+            click(Form2->SpeedButton2);
+        });
+        // "Узнать ответ" lies under the panel now: the keyboard still reaches it.
+        Form1->Button2->setFocus();
+        key(Form1, Qt::Key_Space);
+        QVERIFY(stepsDone_);
+        QVERIFY(!Form2->isVisible());
+        // Opening and closing the prompt leaves the question window as it was.
+        QVERIFY(Form1->Panel1->Visible());
+        QCOMPARE(Form1->Label4->Caption(), verdict);
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        click(Form1->Button3);
+        QVERIFY(!Form1->Panel1->Visible());
+    }
+
+    void promptCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Нет") << "no";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Alt+F4") << "alt+f4";
+    }
+
+    void promptCloses()
+    {
+        QFETCH(QString, how);
+        int result = vcl::mrNone;
+        whilePromptShown([&] {
+            if (how == u"no")
+                click(Form2->SpeedButton2);
+            else if (how == u"close")
+                Form2->windowHandle()->close();
+            else
+                key(Form2, Qt::Key_F4, Qt::AltModifier);
+        });
+        QTimer::singleShot(0, Form1, [&] { result = Form2->ShowModal(); });
+        QTRY_VERIFY(stepsDone_);
+        QTRY_COMPARE(result, int(vcl::mrCancel));
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(!vcl::Application->Terminated());
+    }
+
+    void enterAndEscapeLeaveThePromptOpen()
+    {
+        whilePromptShown([] {
+            for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+                key(Form2, k);
+                QVERIFY(Form2->isVisible());
+                QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
+            }
+            QVERIFY(!Form2->SpeedButton1->hasFocus() && !Form2->SpeedButton2->hasFocus());
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+        QVERIFY(!Form2->isVisible());
+    }
+
+    void yesJumpsOnEveryMovement()
+    {
+        quiz::processRandom().seed(20261216);
+        quiz::Random expected(20261216);
+        whilePromptShown([&] {
+            QWindow* prompt = Form2->windowHandle();
+            QWidget* yes = Form2->SpeedButton1;
+            for (int i = 0; i < 20; ++i) {
+                hoverYes(prompt);
+                const quiz::Place place = quiz::nextPlace(expected);
+                QCOMPARE(yes->pos(), QPoint(place.left, place.top));
+            }
+            QCOMPARE(quiz::processRandom().state(), expected.state());
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    void yesStaysInside()
+    {
+        whilePromptShown([] {
+            QWindow* prompt = Form2->windowHandle();
+            QWidget* yes = Form2->SpeedButton1;
+            const QRect client = Form2->rect();
+            // Sweep the whole client area, over and over: wherever it lands it is inside.
+            for (int pass = 0; pass < 4; ++pass) {
+                for (int y = 1; y < client.height(); y += 6) {
+                    for (int x = 1 + pass; x < client.width(); x += 7) {
+                        QTest::mouseMove(prompt, QPoint(x, y));
+                        QVERIFY(client.contains(yes->geometry()));
+                    }
+                }
+            }
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    void yesFollowsAHeldPress()
+    {
+        whilePromptShown([this] {
+            QWindow* prompt = Form2->windowHandle();
+            vcl::TSpeedButton* yes = Form2->SpeedButton1;
+            // Bring it under a still pointer, as happens when it lands there, and press.
+            const QPoint at(30, 20);
+            QTest::mouseMove(prompt, at);
+            yes->SetLeft(at.x() - 10);
+            yes->SetTop(at.y() - 10);
+            QTest::mousePress(prompt, Qt::LeftButton, {}, at);
+            QVERIFY(yes->Down());
+            const QPoint from = yes->pos();
+            // Every movement reaches it while the press lasts, inside the window or not.
+            quiz::Random expected = quiz::processRandom();
+            for (const QPoint to : {QPoint(150, 120), QPoint(-40, -30), QPoint(600, 400),
+                                    QPoint(5, 5)}) {
+                QTest::mouseMove(prompt, to);
+                const quiz::Place place = quiz::nextPlace(expected);
+                QCOMPARE(yes->pos(), QPoint(place.left, place.top));
+            }
+            QVERIFY(yes->pos() != from || expected.state() != quiz::processRandom().state());
+            QTest::mouseRelease(prompt, Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(!yes->Down());
+            // Released, it no longer hears movements elsewhere.
+            const QPoint rest = yes->pos();
+            QTest::mouseMove(prompt, QPoint(rest.x() > 100 ? 10 : 190, rest.y() > 60 ? 5 : 130));
+            QCOMPARE(yes->pos(), rest);
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    void clickOnYesDoesNothing()
+    {
+        whilePromptShown([] {
+            QWindow* prompt = Form2->windowHandle();
+            vcl::TSpeedButton* yes = Form2->SpeedButton1;
+            const QPoint at(60, 40);
+            QTest::mouseMove(prompt, at);
+            yes->SetLeft(at.x() - 20);
+            yes->SetTop(at.y() - 12);
+            QTest::mouseClick(prompt, Qt::LeftButton, {}, at);
+            QVERIFY(Form2->isVisible());
+            QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    void yesKeepsItsPlaceBetweenOpenings()
+    {
+        QPoint landed;
+        whilePromptShown([&] {
+            hoverYes(Form2->windowHandle());
+            landed = Form2->SpeedButton1->pos();
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+        whilePromptShown([&] {
+            QCOMPARE(Form2->SpeedButton1->pos(), landed);
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    void questionWindowCannotCloseUnderThePrompt()
+    {
+        whilePromptShown([] {
+            Form1->windowHandle()->close();
+            QVERIFY(Form1->isVisible());
+            QVERIFY(!vcl::Application->Terminated());
+            click(Form2->SpeedButton2);
+        });
+        click(Form1->Button2);
+        QVERIFY(stepsDone_);
+    }
+
+    // Last: it ends the application.
+    void closingTheQuestionWindowEndsTheRun()
+    {
+        QVERIFY(!vcl::Application->Terminated());
+        key(Form1, Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(vcl::Application->Terminated());
+        QVERIFY(!Form1->isVisible());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    vcl::TApplication application(argc, argv);
+    try {
+        vcl::Application->Initialize();
+        vcl::Application->SetTitle(QStringLiteral("Vokrinta"));
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form2);
+    } catch (const std::exception& e) {
+        qCritical("start-up failed: %s", e.what());
+        return 1;
+    }
+    FormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "forms_test.moc"

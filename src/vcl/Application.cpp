@@ -127,8 +127,10 @@ void TApplication::Initialize()
 void TApplication::SetTitle(const QString& value)
 {
     title_ = value;
-    // Not the display name: Qt would append that to every window title.
+    // Not the display name: Qt would append that to every window title. The application
+    // name gives the window class, and the desktop entry is the title in lower case.
     QCoreApplication::setApplicationName(value);
+    QGuiApplication::setDesktopFileName(value.toLower());
     for (const auto& form : forms_)
         form->setWindowIconText(value);
 }

@@ -61,6 +61,14 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
         fire(OnClick, this);
 }
 
+void TSpeedButton::hideEvent(QHideEvent* event)
+{
+    // A window closed under a held press never sees the release: start afresh next time.
+    pressed_ = false;
+    over_ = false;
+    TControl::hideEvent(event);
+}
+
 void TSpeedButton::setOver(bool over)
 {
     if (over_ == over)

@@ -80,6 +80,9 @@ public:
     Parser(const QString& text, const Errors& errors) : errors_(errors)
     {
         lines_ = text.split(u'\n');
+        // A final line feed ends the last line; it does not begin another.
+        if (lines_.size() > 1 && lines_.last().isEmpty())
+            lines_.removeLast();
         for (QString& line : lines_) {
             if (line.endsWith(u'\r'))
                 line.chop(1);
@@ -127,7 +130,7 @@ private:
             errors_.fail(headerLine, QStringLiteral("expected 'object', found '%1'").arg(keyword));
         const QStringView rest = QStringView(header).mid(keyword.size()).trimmed();
         const qsizetype colon = rest.indexOf(u':');
-        const QString name = (colon < 0 ? rest : rest.left(colon)).trimmed().toString();
+        const QString name = colon < 0 ? firstWord(rest) : rest.left(colon).trimmed().toString();
         if (!isName(name))
             errors_.fail(headerLine,
                          QStringLiteral("expected a component name, found '%1'").arg(firstWord(rest)));
@@ -158,7 +161,7 @@ private:
     Property propertyFrom(const QString& line)
     {
         const qsizetype equals = line.indexOf(u'=');
-        const QString name = (equals < 0 ? line : line.left(equals)).trimmed();
+        const QString name = equals < 0 ? firstWord(line) : line.left(equals).trimmed();
         const QStringList parts = name.split(u'.');
         if (!std::all_of(parts.begin(), parts.end(), [](const QString& part) { return isName(part); }))
             errors_.fail(current_, QStringLiteral("expected a property name, found '%1'")
@@ -614,8 +617,20 @@ void loadForm(TForm& form, const FormBinding& binding, const QString& resourceNa
     const Errors errors(resourceName);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(text);
-    if (decoder.hasError())
-        errors.fail(1, QStringLiteral("the resource is not UTF-8 text"));
+    if (decoder.hasError()) {
+        // A line feed never falls inside a UTF-8 sequence, so the lines decode apart.
+        const QByteArrayList lines = text.split('\n');
+        int line = 1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringDecoder lineDecoder(QStringDecoder::Utf8);
+            const QString decodedLine = lineDecoder(lines[i]);
+            if (lineDecoder.hasError()) {
+                line = static_cast<int>(i) + 1;
+                break;
+            }
+        }
+        errors.fail(line, QStringLiteral("the resource is not UTF-8 text"));
+    }
     const Object root = Parser(decoded, errors).parse();
     Builder(binding, errors).build(form, root);
 }

@@ -6,9 +6,23 @@ namespace vcl {
 
 TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
 {
+    // Qt's own grouping would take in the radio buttons of nested panels too, and would make
+    // whichever button has the focus the tab stop; the group here is this parent's buttons.
+    setAutoExclusive(false);
     SetTabStop(false);
-    connect(this, &QAbstractButton::toggled, this, [this](bool checked) { SetTabStop(checked); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        SetTabStop(checked);
+        if (!checked || !parentWidget())
+            return;
+        for (auto* sibling : parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+            if (sibling != this)
+                sibling->setChecked(false);
+        }
+    });
 }
+
+// A click checks a radio button; it never clears it.
+void TRadioButton::nextCheckState() { setChecked(true); }
 
 TRadioButton* TRadioButton::neighbour(bool forward) const
 {

@@ -23,6 +23,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void nextCheckState() override;
 
 private:
     TRadioButton* neighbour(bool forward) const;

@@ -1,0 +1,81 @@
+# shellcheck shell=bash
+# Shared helpers for the scripts in this folder; source it, don't run it.
+#   VK_REPO       repository root
+#   VK_BUILD_DIR  build directory (default: $VK_REPO/build)
+
+VK_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
+
+# Package lists, used by the scripts that source this file.
+# shellcheck disable=SC2034
+# What it takes to build the program and its tests.
+VK_BUILD_PACKAGES=(
+    cmake g++ ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    nodejs npm librsvg2-bin fonts-liberation2 python3-fonttools
+)
+# shellcheck disable=SC2034
+# What the screen tour needs on top: a private X server, a window manager,
+# pointer/keyboard driving, window inspection and screenshots.
+VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick)
+
+vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
+
+# True if PKG is installed, or an installed package provides it
+# (e.g. npm bundled with a nodejs package from another vendor).
+vk_pkg_present() {
+    local pkg="$1"
+    if dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -qx 'install ok installed'; then
+        return 0
+    fi
+    dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null |
+        awk -F'|' -v want="$pkg" '
+            $1 == "install ok installed" {
+                n = split($2, p, ", ")
+                for (i = 1; i <= n; i++) { sub(/ .*/, "", p[i]); if (p[i] == want) found = 1 }
+            }
+            END { exit !found }'
+}
+
+# Run a command as root: directly when we are root, else through sudo.
+vk_as_root() {
+    if [[ "$(id -u)" -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        vk_log "need root to run: $* (no sudo available)"
+        return 1
+    fi
+}
+
+# vk_need_packages PKG...: install whichever of the Debian packages are missing.
+vk_need_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        vk_pkg_present "$pkg" || missing+=("$pkg")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    vk_log "installing: ${missing[*]}"
+    if [[ -z "${VK_APT_UPDATED:-}" ]]; then
+        vk_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        export VK_APT_UPDATED=1
+    fi
+    vk_as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# vk_build [extra cmake args]: configure and build into $VK_BUILD_DIR.
+vk_build() {
+    local gen=()
+    # An existing build directory keeps the generator it was made with.
+    if [[ ! -f "$VK_BUILD_DIR/CMakeCache.txt" ]]; then
+        if command -v ninja >/dev/null 2>&1; then
+            gen=(-G Ninja)
+        else
+            gen=(-G "Unix Makefiles")
+        fi
+    fi
+    cmake -S "$VK_REPO" -B "$VK_BUILD_DIR" "${gen[@]}" "$@"
+    cmake --build "$VK_BUILD_DIR" --parallel "${VK_JOBS:-$(nproc)}"
+}

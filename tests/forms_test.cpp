@@ -4,6 +4,7 @@
 #include "Quiz.h"
 #include "Placement.h"
 #include "Random.h"
+#include "ProgramTestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -477,20 +478,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    vcl::TApplication application(argc, argv);
-    try {
-        vcl::Application->Initialize();
-        vcl::Application->SetTitle(QStringLiteral("Vokrinta"));
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
-    } catch (const std::exception& e) {
-        qCritical("start-up failed: %s", e.what());
-        return 1;
-    }
-    FormsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VOKRINTA_PROGRAM_TEST_MAIN(FormsTest)
 
 #include "forms_test.moc"

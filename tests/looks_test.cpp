@@ -4,6 +4,7 @@
 // Run with VOKRINTA_UPDATE_REFERENCES=1 to write the renders over the references instead
 // (scripts/update-references), then look at them before committing.
 
+#include "ProgramTestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -183,20 +184,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    vcl::TApplication application(argc, argv);
-    try {
-        vcl::Application->Initialize();
-        vcl::Application->SetTitle(QStringLiteral("Vokrinta"));
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
-    } catch (const std::exception& e) {
-        qCritical("start-up failed: %s", e.what());
-        return 1;
-    }
-    LooksTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VOKRINTA_PROGRAM_TEST_MAIN(LooksTest)
 
 #include "looks_test.moc"

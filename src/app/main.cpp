@@ -1,5 +1,5 @@
-#include "Unit1.h"
-#include "Unit2.h"
+#include "Program.h"
+#include "Vcl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +9,7 @@ int main(int argc, char* argv[])
 {
     vcl::TApplication application(argc, argv);
     try {
-        vcl::Application->Initialize();
-        vcl::Application->SetTitle(QStringLiteral("Vokrinta"));
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
+        startProgram();
         return vcl::Application->Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vokrinta: %s\n", e.what());

@@ -456,6 +456,37 @@ private slots:
         QVERIFY(stepsDone_);
     }
 
+    void yesIgnoresAPressHeldPastItsWindow()
+    {
+        QPoint landed;
+        quint32 state = 0;
+        whilePromptShown([&] {
+            QWindow* prompt = Form2->windowHandle();
+            vcl::TSpeedButton* yes = Form2->SpeedButton1;
+            const QPoint at(30, 20);
+            QTest::mouseMove(prompt, at);
+            yes->SetLeft(at.x() - 10);
+            yes->SetTop(at.y() - 10);
+            QTest::mousePress(prompt, Qt::LeftButton, {}, at);
+            QVERIFY(yes->Down());
+            key(Form2, Qt::Key_F4, Qt::AltModifier);
+        });
+        int result = vcl::mrNone;
+        QTimer::singleShot(0, Form1, [&] { result = Form2->ShowModal(); });
+        QTRY_VERIFY(stepsDone_);
+        QTRY_COMPARE(result, int(vcl::mrCancel));
+        landed = Form2->SpeedButton1->pos();
+        state = quiz::processRandom().state();
+        // The press is still held: dragging over the question window moves nothing hidden.
+        QWindow* question = Form1->windowHandle();
+        for (QWidget* over : {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button2)})
+            QTest::mouseMove(question, inWindow(over, over->rect().center()));
+        QCOMPARE(Form2->SpeedButton1->pos(), landed);
+        QCOMPARE(quiz::processRandom().state(), state);
+        QTest::mouseRelease(question, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!Form2->isVisible());
+    }
+
     void questionWindowCannotCloseUnderThePrompt()
     {
         whilePromptShown([] {

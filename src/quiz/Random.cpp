@@ -1,6 +1,5 @@
 #include "Random.h"
 
-#include <cassert>
 #include <chrono>
 
 namespace quiz {
@@ -23,7 +22,6 @@ std::uint32_t Random::next()
 
 std::uint32_t Random::draw(std::uint32_t bound)
 {
-    assert(bound > 0);
     if (bound == 0)
         return 0;
     std::uint64_t product = std::uint64_t{next()} * bound;

@@ -15,7 +15,7 @@ public:
     // Seeds from a reading of the steady high-resolution clock.
     void seedFromClock();
 
-    // A value in [0, bound); bound must be positive.
+    // A value in [0, bound); a bound of 0 gives 0.
     std::uint32_t draw(std::uint32_t bound);
 
     std::uint32_t state() const { return state_; }

@@ -40,12 +40,6 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons value);
 
-    // The resolution and window-font text height the layout was made for.
-    int PixelsPerInch() const { return pixelsPerInch_; }
-    void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
-    int TextHeight() const { return textHeight_; }
-    void SetTextHeight(int value) { textHeight_ = value; }
-
     void Show();
     // Shows the form over the others, which take no input until it closes, and returns its
     // ModalResult. A form that is already visible is not shown again: the result is mrNone.
@@ -74,8 +68,6 @@ private:
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
-    int pixelsPerInch_ = 96;
-    int textHeight_ = 13;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
 };

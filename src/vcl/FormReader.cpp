@@ -476,13 +476,18 @@ private:
         return true;
     }
 
+    void setTabOrder(QWidget& control, const Property& property)
+    {
+        tabOrders_[control.parentWidget()].push_back({size(property), &control});
+    }
+
     template <class Control>
     bool setTabProperty(Control& control, const Property& property)
     {
         if (property.name == u"TabStop")
             control.SetTabStop(boolean(property));
         else if (property.name == u"TabOrder")
-            tabOrders_[control.parentWidget()].push_back({size(property), &control});
+            setTabOrder(control, property);
         else
             return setControlProperty(control, property);
         return true;
@@ -528,7 +533,7 @@ private:
                                                   {"bvLowered", TPanelBevel::bvLowered},
                                                   {"bvRaised", TPanelBevel::bvRaised}}));
         else if (property.name == u"TabOrder")
-            tabOrders_[panel.parentWidget()].push_back({size(property), &panel});
+            setTabOrder(panel, property);
         else
             return setControlProperty(panel, property);
         return true;
@@ -568,10 +573,8 @@ private:
                 property, {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}}));
         else if (name == u"Color")
             form.setBackgroundRole(color(property));
-        else if (name == u"PixelsPerInch")
-            form.SetPixelsPerInch(size(property));
-        else if (name == u"TextHeight")
-            form.SetTextHeight(size(property));
+        else if (name == u"PixelsPerInch" || name == u"TextHeight")
+            size(property); // Qt's own high-DPI scaling keeps the layout in proportion
         else if (name == u"OnCreate")
             form.OnCreate = handler<TNotifyEvent>(property);
         else

@@ -41,6 +41,12 @@ void TSpeedButton::mousePressEvent(QMouseEvent* event)
 
 void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
+    // Qt keeps routing a held press to the widget it began on, even once its window has
+    // closed; a button nobody can see does not react.
+    if (!isVisible()) {
+        event->ignore();
+        return;
+    }
     const QPoint at = event->position().toPoint();
     fire(OnMouseMove, this, shiftState(event->modifiers(), event->buttons()), at.x(), at.y());
     // The handler may have moved the button: judge "over" by where the pointer is now.
@@ -63,7 +69,7 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
 
 void TSpeedButton::hideEvent(QHideEvent* event)
 {
-    // A window closed under a held press never sees the release: start afresh next time.
+    // The press ends with the window: the next opening starts afresh.
     pressed_ = false;
     over_ = false;
     TControl::hideEvent(event);

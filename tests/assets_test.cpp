@@ -99,8 +99,9 @@ void AssetsTest::icon()
         int x = 24;
         while (x >= 0 && x < 48 && qAlpha(img.pixel(x, 24)) > 0 && !isBlack(img.pixel(x, 24)))
             x += step;
-        QVERIFY2(x >= 0 && x < 48 && isBlack(img.pixel(x, 24)),
-                 qPrintable(QStringLiteral("no outline on the %1").arg(step < 0 ? "left" : "right")));
+        QVERIFY2(
+            x >= 0 && x < 48 && isBlack(img.pixel(x, 24)),
+            qPrintable(QStringLiteral("no outline on the %1").arg(step < 0 ? "left" : "right")));
     }
 
     // A white highlight on the upper left of the glass.
@@ -129,7 +130,8 @@ void AssetsTest::embeddedFamilyIsRegistered()
     QVERIFY2(styles.contains(QStringLiteral("Regular")) && styles.contains(QStringLiteral("Bold")),
              qPrintable(styles.join(", ")));
     // Latin and Cyrillic are in one face, not in two faces of the same name.
-    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(embeddedFamily);
+    const QList<QFontDatabase::WritingSystem> systems =
+        QFontDatabase::writingSystems(embeddedFamily);
     QVERIFY(systems.contains(QFontDatabase::Latin));
     QVERIFY(systems.contains(QFontDatabase::Cyrillic));
 }
@@ -171,7 +173,8 @@ void AssetsTest::textComesFromEmbeddedFace()
     QCOMPARE(raw.familyName(), embeddedFamily);
     QCOMPARE(raw.styleName(), bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
     for (const QChar c : text)
-        QVERIFY2(raw.supportsCharacter(c), qPrintable(QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar('0'))));
+        QVERIFY2(raw.supportsCharacter(c),
+                 qPrintable(QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar('0'))));
 
     // Laid out under the embedded family's name and under the one the forms
     // use: no character may fall back to another face or to a missing-glyph
@@ -199,8 +202,10 @@ void AssetsTest::substitutions_data()
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QString>("resolved");
 
-    QTest::newRow("Comic Sans MS") << "Comic Sans MS" << "Comic Relief";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "Liberation Sans";
+    QTest::newRow("Comic Sans MS") << "Comic Sans MS"
+                                   << "Comic Relief";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans";
 }
 
 void AssetsTest::substitutions()

@@ -1,10 +1,10 @@
 // The two windows, driven as a user drives them: the mouse goes through the window, so Qt's
 // implicit grab and enter/leave run as with a real pointer.
 
-#include "Quiz.h"
 #include "Placement.h"
-#include "Random.h"
 #include "ProgramTestMain.h"
+#include "Quiz.h"
+#include "Random.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -90,7 +90,8 @@ private:
     {
         QWidget* yes = Form2->SpeedButton1;
         QPoint target = yes->rect().center();
-        for (int y = 0; y < yes->height() && Form2->childAt(yes->mapToParent(target)) != yes; y += 4) {
+        for (int y = 0; y < yes->height() && Form2->childAt(yes->mapToParent(target)) != yes;
+             y += 4) {
             for (int x = 0; x < yes->width(); x += 4) {
                 target = QPoint(x, y);
                 if (Form2->childAt(yes->mapToParent(target)) == yes)
@@ -400,8 +401,8 @@ private slots:
             const QPoint from = yes->pos();
             // Every movement reaches it while the press lasts, inside the window or not.
             quiz::Random expected = quiz::processRandom();
-            for (const QPoint to : {QPoint(150, 120), QPoint(-40, -30), QPoint(600, 400),
-                                    QPoint(5, 5)}) {
+            for (const QPoint to :
+                 {QPoint(150, 120), QPoint(-40, -30), QPoint(600, 400), QPoint(5, 5)}) {
                 QTest::mouseMove(prompt, to);
                 const quiz::Place place = quiz::nextPlace(expected);
                 QCOMPARE(yes->pos(), QPoint(place.left, place.top));
@@ -479,7 +480,8 @@ private slots:
         state = quiz::processRandom().state();
         // The press is still held: dragging over the question window moves nothing hidden.
         QWindow* question = Form1->windowHandle();
-        for (QWidget* over : {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button2)})
+        for (QWidget* over :
+             {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button2)})
             QTest::mouseMove(question, inWindow(over, over->rect().center()));
         QCOMPARE(Form2->SpeedButton1->pos(), landed);
         QCOMPARE(quiz::processRandom().state(), state);

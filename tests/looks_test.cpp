@@ -21,9 +21,15 @@ QString referencePath(const QString& name)
     return QStringLiteral(VOKRINTA_REFERENCE_DIR "/") + name + QStringLiteral(".png");
 }
 
-bool updatingReferences() { return qEnvironmentVariableIntValue("VOKRINTA_UPDATE_REFERENCES") == 1; }
+bool updatingReferences()
+{
+    return qEnvironmentVariableIntValue("VOKRINTA_UPDATE_REFERENCES") == 1;
+}
 
-vcl::TForm* form(const QString& name) { return name == u"Form1" ? static_cast<vcl::TForm*>(Form1) : Form2; }
+vcl::TForm* form(const QString& name)
+{
+    return name == u"Form1" ? static_cast<vcl::TForm*>(Form1) : Form2;
+}
 
 // Pixels that differ between two images of the same size.
 int differingPixels(const QImage& a, const QImage& b)
@@ -78,16 +84,26 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("choice"); // the verdict shown in Label4, -1 for its own caption
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("heading") << "Form1" << "Label1" << -1 << QSize(119, 37);
-        QTest::newRow("question, first line") << "Form1" << "Label2" << -1 << QSize(229, 17);
-        QTest::newRow("question, second line") << "Form1" << "Label3" << -1 << QSize(227, 17);
-        QTest::newRow("verdict placeholder") << "Form1" << "Label4" << -1 << QSize(65, 29);
-        QTest::newRow("verdict 1") << "Form1" << "Label4" << 0 << QSize(261, 174);
-        QTest::newRow("verdict 2") << "Form1" << "Label4" << 1 << QSize(268, 174);
-        QTest::newRow("verdict 3") << "Form1" << "Label4" << 2 << QSize(275, 174);
-        QTest::newRow("verdict 4") << "Form1" << "Label4" << 3 << QSize(266, 174);
-        QTest::newRow("verdict 5") << "Form1" << "Label4" << 4 << QSize(263, 203);
-        QTest::newRow("prompt question") << "Form2" << "Label1" << -1 << QSize(166, 18);
+        QTest::newRow("heading") << "Form1"
+                                 << "Label1" << -1 << QSize(119, 37);
+        QTest::newRow("question, first line") << "Form1"
+                                              << "Label2" << -1 << QSize(229, 17);
+        QTest::newRow("question, second line") << "Form1"
+                                               << "Label3" << -1 << QSize(227, 17);
+        QTest::newRow("verdict placeholder") << "Form1"
+                                             << "Label4" << -1 << QSize(65, 29);
+        QTest::newRow("verdict 1") << "Form1"
+                                   << "Label4" << 0 << QSize(261, 174);
+        QTest::newRow("verdict 2") << "Form1"
+                                   << "Label4" << 1 << QSize(268, 174);
+        QTest::newRow("verdict 3") << "Form1"
+                                   << "Label4" << 2 << QSize(275, 174);
+        QTest::newRow("verdict 4") << "Form1"
+                                   << "Label4" << 3 << QSize(266, 174);
+        QTest::newRow("verdict 5") << "Form1"
+                                   << "Label4" << 4 << QSize(263, 203);
+        QTest::newRow("prompt question") << "Form2"
+                                         << "Label1" << -1 << QSize(166, 18);
     }
 
     void labelSizes()
@@ -140,7 +156,8 @@ private slots:
             return;
         }
         const QImage reference = QImage(referencePath(name)).convertToFormat(QImage::Format_RGB32);
-        QVERIFY2(!reference.isNull(), qPrintable(referencePath(name) + QStringLiteral(" is missing")));
+        QVERIFY2(!reference.isNull(),
+                 qPrintable(referencePath(name) + QStringLiteral(" is missing")));
         const QString actual = QDir::currentPath() + u'/' + name + QStringLiteral("-actual.png");
         if (render.size() != reference.size() || differingPixels(render, reference) != 0) {
             render.save(actual);

@@ -20,7 +20,10 @@ QString text(std::string_view utf8)
 }
 
 // Characters as the user reads them: code points, not bytes or UTF-16 units.
-qsizetype codePoints(const QString& s) { return s.toUcs4().size(); }
+qsizetype codePoints(const QString& s)
+{
+    return s.toUcs4().size();
+}
 
 using Selection = std::array<bool, quiz::choiceCount>;
 
@@ -89,27 +92,34 @@ void QuizTest::verdicts_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("length");
 
-    QTest::newRow("one: the demoparty stream") << 0
-        << QStringList{"Ответ неправильный.", "Один спектрумист не ", "сможет закрутить ",
-                       "лампочку, потому что он ", "будет смотреть ", "трансляцию демопати"}
+    QTest::newRow("one: the demoparty stream")
+        << 0
+        << QStringList{"Ответ неправильный.",      "Один спектрумист не ", "сможет закрутить ",
+                       "лампочку, потому что он ", "будет смотреть ",      "трансляцию демопати"}
         << 119;
-    QTest::newRow("two: one watches, one left for the party") << 1
-        << QStringList{"Ответ неправильный.", "Два спектрумиста не ", "смогут закрутить ",
-                       "лампочку, так как первый ", "смотрит трансляцию, ", "а второй уехал на пати"}
+    QTest::newRow("two: one watches, one left for the party")
+        << 1 << QStringList{"Ответ неправильный.",  "Два спектрумиста не ",
+                            "смогут закрутить ",    "лампочку, так как первый ",
+                            "смотрит трансляцию, ", "а второй уехал на пати"}
         << 128;
-    QTest::newRow("four: the deadline has passed") << 2
-        << QStringList{"Ответ неправильный.", "Четыре спектрумиста не ", "смогут закрутить ",
-                       "лампочку, так как ", "дедлаин прошел, а дема ", "готова только на половину"}
+    QTest::newRow("four: the deadline has passed")
+        << 2 << QStringList{"Ответ неправильный.",     "Четыре спектрумиста не ",
+                            "смогут закрутить ",       "лампочку, так как ",
+                            "дедлаин прошел, а дема ", "готова только на половину"}
         << 130;
-    QTest::newRow("eight: shouting AMIGA") << 3
-        << QStringList{"Ответ неправильный.", "Восемь спектрумистов не ", "смогут закрутить ",
-                       "лампочку, так как ", "будут кричать ", "АМИИИГААААА!!!"}
+    QTest::newRow("eight: shouting AMIGA")
+        << 3 << QStringList{"Ответ неправильный.", "Восемь спектрумистов не ", "смогут закрутить ",
+                            "лампочку, так как ",  "будут кричать ",           "АМИИИГААААА!!!"}
         << 111;
     QTest::newRow("sixteen: four-bit, seven lines") << 4
-        << QStringList{"Ответ неправильный.", "Шестнадцать ", "спектрумистов не смогут ",
-                       "закрутить лампочку, так ", "как спектрумисты, ", "закручивающие лампочку",
-                       "4-х битные."}
-        << 136;
+                                                    << QStringList{"Ответ неправильный.",
+                                                                   "Шестнадцать ",
+                                                                   "спектрумистов не смогут ",
+                                                                   "закрутить лампочку, так ",
+                                                                   "как спектрумисты, ",
+                                                                   "закручивающие лампочку",
+                                                                   "4-х битные."}
+                                                    << 136;
 }
 
 void QuizTest::verdicts()

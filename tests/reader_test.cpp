@@ -118,7 +118,10 @@ QByteArrayList goodLines()
     return lines;
 }
 
-QByteArray joined(const QByteArrayList& lines) { return lines.join('\n') + '\n'; }
+QByteArray joined(const QByteArrayList& lines)
+{
+    return lines.join('\n') + '\n';
+}
 
 // The good resource with line `number` replaced by `text` (which may hold several lines).
 QByteArray edited(int number, const QByteArray& text)
@@ -175,87 +178,107 @@ void ReaderTest::badResource_data()
     QTest::addColumn<QString>("message");
 
     // ---- syntax
-    QTest::newRow("empty resource") << QByteArray() << "TFIXTURE:1: expected 'object', found the end of the resource";
-    QTest::newRow("first line not an object") << edited(1, "form Fixture: TFixture")
-                                              << "TFIXTURE:1: expected 'object', found 'form'";
-    QTest::newRow("property name alone, no '='") << edited(12, "    Left")
-                                                 << "TFIXTURE:12: expected '=' after 'Left'";
-    QTest::newRow("value without '='") << edited(12, "    Left 8")
-                                       << "TFIXTURE:12: expected '=' after 'Left'";
-    QTest::newRow("property name starting with a digit") << edited(12, "    1Left = 8")
-                                                         << "TFIXTURE:12: expected a property name, found '1Left'";
-    QTest::newRow("empty part in a dotted name") << edited(15, "    Font..Height = -27")
-                                                 << "TFIXTURE:15: expected a property name, found 'Font..Height'";
-    QTest::newRow("nothing after '='") << edited(12, "    Left =")
-                                       << "TFIXTURE:12: expected a value after '='";
-    QTest::newRow("unterminated string") << edited(14, "    Caption = 'Вокринта")
-                                         << "TFIXTURE:14: unterminated string 'Вокринта";
-    QTest::newRow("string closed by a doubled quote only") << edited(14, "    Caption = 'Вокринта''")
-                                                           << "TFIXTURE:14: unterminated string 'Вокринта''";
+    QTest::newRow("empty resource")
+        << QByteArray() << "TFIXTURE:1: expected 'object', found the end of the resource";
+    QTest::newRow("first line not an object")
+        << edited(1, "form Fixture: TFixture") << "TFIXTURE:1: expected 'object', found 'form'";
+    QTest::newRow("property name alone, no '='")
+        << edited(12, "    Left") << "TFIXTURE:12: expected '=' after 'Left'";
+    QTest::newRow("value without '='")
+        << edited(12, "    Left 8") << "TFIXTURE:12: expected '=' after 'Left'";
+    QTest::newRow("property name starting with a digit")
+        << edited(12, "    1Left = 8") << "TFIXTURE:12: expected a property name, found '1Left'";
+    QTest::newRow("empty part in a dotted name")
+        << edited(15, "    Font..Height = -27")
+        << "TFIXTURE:15: expected a property name, found 'Font..Height'";
+    QTest::newRow("nothing after '='")
+        << edited(12, "    Left =") << "TFIXTURE:12: expected a value after '='";
+    QTest::newRow("unterminated string")
+        << edited(14, "    Caption = 'Вокринта") << "TFIXTURE:14: unterminated string 'Вокринта";
+    QTest::newRow("string closed by a doubled quote only")
+        << edited(14, "    Caption = 'Вокринта''")
+        << "TFIXTURE:14: unterminated string 'Вокринта''";
     QTest::newRow("text after a string") << edited(14, "    Caption = 'Вокринта' x")
                                          << "TFIXTURE:14: unexpected 'x' after the string";
-    QTest::newRow("letters in a number") << edited(20, "    Width = 75px")
-                                         << "TFIXTURE:20: '75px' is not a whole number";
-    QTest::newRow("number too large for an int") << edited(12, "    Left = 99999999999")
-                                                 << "TFIXTURE:12: '99999999999' is not a whole number";
-    QTest::newRow("set without ']'") << edited(8, "  BorderIcons = [biSystemMenu, biMinimize")
-                                     << "TFIXTURE:8: expected ']' to close [biSystemMenu, biMinimize";
-    QTest::newRow("object line without ':'") << edited(11, "  object Label1 TLabel")
-                                             << "TFIXTURE:11: expected ':' after 'Label1'";
-    QTest::newRow("object line with a name only") << edited(11, "  object Label1")
-                                                  << "TFIXTURE:11: expected ':' after 'Label1'";
-    QTest::newRow("form's 'end' missing, newline at the end") << removed(57, 57)
+    QTest::newRow("letters in a number")
+        << edited(20, "    Width = 75px") << "TFIXTURE:20: '75px' is not a whole number";
+    QTest::newRow("number too large for an int")
+        << edited(12, "    Left = 99999999999")
+        << "TFIXTURE:12: '99999999999' is not a whole number";
+    QTest::newRow("set without ']'")
+        << edited(8, "  BorderIcons = [biSystemMenu, biMinimize")
+        << "TFIXTURE:8: expected ']' to close [biSystemMenu, biMinimize";
+    QTest::newRow("object line without ':'")
+        << edited(11, "  object Label1 TLabel") << "TFIXTURE:11: expected ':' after 'Label1'";
+    QTest::newRow("object line with a name only")
+        << edited(11, "  object Label1") << "TFIXTURE:11: expected ':' after 'Label1'";
+    QTest::newRow("form's 'end' missing, newline at the end")
+        << removed(57, 57)
         << "TFIXTURE:56: expected 'end' for 'Fixture', found the end of the resource";
-    QTest::newRow("form's 'end' missing, no newline at the end") << removed(57, 57).chopped(1)
+    QTest::newRow("form's 'end' missing, no newline at the end")
+        << removed(57, 57).chopped(1)
         << "TFIXTURE:56: expected 'end' for 'Fixture', found the end of the resource";
-    QTest::newRow("text after the form's 'end'") << inserted(58, "object Label9: TLabel")
-                                                 << "TFIXTURE:58: unexpected 'object' after the form's 'end'";
-    QTest::newRow("bytes that are not UTF-8") << edited(14, "    Caption = '\xff\xfe'")
-                                              << "TFIXTURE:14: the resource is not UTF-8 text";
+    QTest::newRow("text after the form's 'end'")
+        << inserted(58, "object Label9: TLabel")
+        << "TFIXTURE:58: unexpected 'object' after the form's 'end'";
+    QTest::newRow("bytes that are not UTF-8")
+        << edited(14, "    Caption = '\xff\xfe'") << "TFIXTURE:14: the resource is not UTF-8 text";
 
     // ---- classes and properties
-    QTest::newRow("unknown class") << edited(11, "  object Label1: TMemo") << "TFIXTURE:11: unknown class 'TMemo'";
-    QTest::newRow("unknown property of the form") << edited(9, "  Font.Size = 8")
-                                                  << "TFIXTURE:9: unknown property 'Font.Size' of TFixture";
+    QTest::newRow("unknown class")
+        << edited(11, "  object Label1: TMemo") << "TFIXTURE:11: unknown class 'TMemo'";
+    QTest::newRow("unknown property of the form")
+        << edited(9, "  Font.Size = 8") << "TFIXTURE:9: unknown property 'Font.Size' of TFixture";
     QTest::newRow("OnClick on a label") << inserted(16, "    OnClick = Button1Click")
                                         << "TFIXTURE:16: unknown property 'OnClick' of TLabel";
     QTest::newRow("Checked on a button") << inserted(24, "    Checked = True")
                                          << "TFIXTURE:24: unknown property 'Checked' of TButton";
-    QTest::newRow("border style bsDialog") << edited(7, "  BorderStyle = bsDialog")
-                                           << "TFIXTURE:7: invalid value 'bsDialog' for BorderStyle";
-    QTest::newRow("Visible = Maybe") << edited(31, "    Visible = Maybe")
-                                     << "TFIXTURE:31: invalid value 'Maybe' for Visible";
-    QTest::newRow("string where a number is wanted") << edited(20, "    Width = '75'")
-                                                     << "TFIXTURE:20: invalid value ''75'' for Width";
-    QTest::newRow("negative width") << edited(20, "    Width = -75") << "TFIXTURE:20: invalid value '-75' for Width";
-    QTest::newRow("positive Font.Height") << edited(15, "    Font.Height = 27")
-                                          << "TFIXTURE:15: invalid value '27' for Font.Height";
+    QTest::newRow("border style bsDialog")
+        << edited(7, "  BorderStyle = bsDialog")
+        << "TFIXTURE:7: invalid value 'bsDialog' for BorderStyle";
+    QTest::newRow("Visible = Maybe")
+        << edited(31, "    Visible = Maybe") << "TFIXTURE:31: invalid value 'Maybe' for Visible";
+    QTest::newRow("string where a number is wanted")
+        << edited(20, "    Width = '75'") << "TFIXTURE:20: invalid value ''75'' for Width";
+    QTest::newRow("negative width")
+        << edited(20, "    Width = -75") << "TFIXTURE:20: invalid value '-75' for Width";
+    QTest::newRow("positive Font.Height")
+        << edited(15, "    Font.Height = 27") << "TFIXTURE:15: invalid value '27' for Font.Height";
     QTest::newRow("unknown name in a set") << edited(8, "  BorderIcons = [biSystemMenu, biHelp]")
                                            << "TFIXTURE:8: invalid value 'biHelp' for BorderIcons";
-    QTest::newRow("a name where a set is wanted") << edited(8, "  BorderIcons = biSystemMenu")
-                                                  << "TFIXTURE:8: invalid value 'biSystemMenu' for BorderIcons";
+    QTest::newRow("a name where a set is wanted")
+        << edited(8, "  BorderIcons = biSystemMenu")
+        << "TFIXTURE:8: invalid value 'biSystemMenu' for BorderIcons";
 
     // ---- the form class
-    QTest::newRow("root of another form class") << edited(1, "object Fixture: TForm1")
-                                                << "TFIXTURE:1: expected the form class 'TFixture', found 'TForm1'";
-    QTest::newRow("declared component missing") << removed(48, 56)
-                                                << "TFIXTURE:1: TFixture declares 'SpeedButton1', which the resource lacks";
-    QTest::newRow("declared component inside the panel missing") << removed(32, 38)
-                                                                 << "TFIXTURE:1: TFixture declares 'Button2', which the resource lacks";
-    QTest::newRow("component of another class than its field") << edited(17, "  object Button1: TSpeedButton")
+    QTest::newRow("root of another form class")
+        << edited(1, "object Fixture: TForm1")
+        << "TFIXTURE:1: expected the form class 'TFixture', found 'TForm1'";
+    QTest::newRow("declared component missing")
+        << removed(48, 56)
+        << "TFIXTURE:1: TFixture declares 'SpeedButton1', which the resource lacks";
+    QTest::newRow("declared component inside the panel missing")
+        << removed(32, 38) << "TFIXTURE:1: TFixture declares 'Button2', which the resource lacks";
+    QTest::newRow("component of another class than its field")
+        << edited(17, "  object Button1: TSpeedButton")
         << "TFIXTURE:17: 'Button1' is a TSpeedButton, which is not the class TFixture declares";
-    QTest::newRow("binding to a handler the form lacks") << edited(23, "    OnClick = Button9Click")
-                                                         << "TFIXTURE:23: TFixture has no handler 'Button9Click'";
-    QTest::newRow("OnMouseMove bound to a notify handler") << edited(55, "    OnMouseMove = Button1Click")
-                                                           << "TFIXTURE:55: handler 'Button1Click' does not fit OnMouseMove";
-    QTest::newRow("OnClick bound to a mouse-move handler") << edited(54, "    OnClick = SpeedButton1MouseMove")
-                                                           << "TFIXTURE:54: handler 'SpeedButton1MouseMove' does not fit OnClick";
+    QTest::newRow("binding to a handler the form lacks")
+        << edited(23, "    OnClick = Button9Click")
+        << "TFIXTURE:23: TFixture has no handler 'Button9Click'";
+    QTest::newRow("OnMouseMove bound to a notify handler")
+        << edited(55, "    OnMouseMove = Button1Click")
+        << "TFIXTURE:55: handler 'Button1Click' does not fit OnMouseMove";
+    QTest::newRow("OnClick bound to a mouse-move handler")
+        << edited(54, "    OnClick = SpeedButton1MouseMove")
+        << "TFIXTURE:54: handler 'SpeedButton1MouseMove' does not fit OnClick";
     QTest::newRow("object inside a button") << inserted(24, "    object Label9: TLabel\n    end")
                                             << "TFIXTURE:24: a TButton cannot hold 'Label9'";
-    QTest::newRow("second component of the same name") << inserted(57, "  object Label1: TLabel\n  end")
-                                                       << "TFIXTURE:57: a second component named 'Label1'";
-    QTest::newRow("same name at another level") << inserted(39, "    object Button1: TButton\n    end")
-                                                << "TFIXTURE:39: a second component named 'Button1'";
+    QTest::newRow("second component of the same name")
+        << inserted(57, "  object Label1: TLabel\n  end")
+        << "TFIXTURE:57: a second component named 'Label1'";
+    QTest::newRow("same name at another level")
+        << inserted(39, "    object Button1: TButton\n    end")
+        << "TFIXTURE:39: a second component named 'Button1'";
 }
 
 void ReaderTest::badResource()
@@ -280,7 +303,8 @@ void ReaderTest::noEmbeddedResource()
     try {
         vcl::loadForm(form, TFixture::formClass().bind(form));
     } catch (const vcl::EFormError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("TFIXTURE: no such form resource"));
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("TFIXTURE: no such form resource"));
         return;
     }
     QFAIL("a form loaded");
@@ -291,7 +315,8 @@ void ReaderTest::buildsTheForm_data()
     QTest::addColumn<QByteArray>("text");
 
     QTest::newRow("line feeds") << QByteArray(goodResource);
-    QTest::newRow("carriage return and line feed") << QByteArray(goodResource).replace("\n", "\r\n");
+    QTest::newRow("carriage return and line feed")
+        << QByteArray(goodResource).replace("\n", "\r\n");
 }
 
 void ReaderTest::buildsTheForm()

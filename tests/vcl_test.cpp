@@ -237,8 +237,14 @@ std::unique_ptr<Form> loaded(const QString& name, const char* resource)
 }
 
 // Where a point of `widget` is in its window, for the pointer functions taking a QWindow.
-QPoint inWindow(QWidget* widget, QPoint at) { return widget->mapTo(widget->window(), at); }
-QPoint centreInWindow(QWidget* widget) { return inWindow(widget, widget->rect().center()); }
+QPoint inWindow(QWidget* widget, QPoint at)
+{
+    return widget->mapTo(widget->window(), at);
+}
+QPoint centreInWindow(QWidget* widget)
+{
+    return inWindow(widget, widget->rect().center());
+}
 
 void click(QWidget* widget)
 {
@@ -261,7 +267,10 @@ int runModal(vcl::TForm& form, const std::function<void()>& during)
     return form.ShowModal();
 }
 
-QMessageBox* openMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+QMessageBox* openMessageBox()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
 
 } // namespace
 
@@ -327,7 +336,14 @@ bool VclTest::showMain()
 
 // ---- modal showing -------------------------------------------------------------------------
 
-enum class Ending { ClickYes, ClickNo, SetModalResultOk, SetModalResultCancel, Close, WindowClosed };
+enum class Ending {
+    ClickYes,
+    ClickNo,
+    SetModalResultOk,
+    SetModalResultCancel,
+    Close,
+    WindowClosed
+};
 
 void VclTest::modalResult_data()
 {
@@ -337,9 +353,11 @@ void VclTest::modalResult_data()
     QTest::newRow("Да's handler sets mrOk") << int(Ending::ClickYes) << int(vcl::mrOk);
     QTest::newRow("Нет's handler closes: mrCancel") << int(Ending::ClickNo) << int(vcl::mrCancel);
     QTest::newRow("queued SetModalResult(mrOk)") << int(Ending::SetModalResultOk) << int(vcl::mrOk);
-    QTest::newRow("queued SetModalResult(mrCancel)") << int(Ending::SetModalResultCancel) << int(vcl::mrCancel);
+    QTest::newRow("queued SetModalResult(mrCancel)")
+        << int(Ending::SetModalResultCancel) << int(vcl::mrCancel);
     QTest::newRow("queued Close(): mrCancel") << int(Ending::Close) << int(vcl::mrCancel);
-    QTest::newRow("window closed by the system: mrCancel") << int(Ending::WindowClosed) << int(vcl::mrCancel);
+    QTest::newRow("window closed by the system: mrCancel")
+        << int(Ending::WindowClosed) << int(vcl::mrCancel);
 }
 
 void VclTest::modalResult()
@@ -418,13 +436,16 @@ void VclTest::modalKeys_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("Alt+F4 ends it with mrCancel") << int(Qt::Key_F4) << Qt::KeyboardModifiers(Qt::AltModifier)
-                                                   << int(vcl::mrCancel);
-    QTest::newRow("F4 alone leaves it open") << int(Qt::Key_F4) << Qt::KeyboardModifiers() << stillOpen;
-    QTest::newRow("Escape leaves it open") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << stillOpen;
-    QTest::newRow("Return leaves it open") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << stillOpen;
-    QTest::newRow("keypad Enter leaves it open") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                                 << stillOpen;
+    QTest::newRow("Alt+F4 ends it with mrCancel")
+        << int(Qt::Key_F4) << Qt::KeyboardModifiers(Qt::AltModifier) << int(vcl::mrCancel);
+    QTest::newRow("F4 alone leaves it open")
+        << int(Qt::Key_F4) << Qt::KeyboardModifiers() << stillOpen;
+    QTest::newRow("Escape leaves it open")
+        << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << stillOpen;
+    QTest::newRow("Return leaves it open")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers() << stillOpen;
+    QTest::newRow("keypad Enter leaves it open")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << stillOpen;
 }
 
 void VclTest::modalKeys()
@@ -434,9 +455,8 @@ void VclTest::modalKeys()
     QFETCH(int, result);
 
     TPromptFixture& prompt = *prompt_;
-    const int shown = runModal(prompt, [&] {
-        QTest::keyClick(prompt.windowHandle(), Qt::Key(key), modifiers);
-    });
+    const int shown =
+        runModal(prompt, [&] { QTest::keyClick(prompt.windowHandle(), Qt::Key(key), modifiers); });
     QCOMPARE(shown, result);
     QVERIFY(!prompt.isVisible());
 }
@@ -559,7 +579,9 @@ QString VclTest::groupState() const
         if (button->TabStop())
             tabStops << button->Name();
     }
-    const auto names = [](const QStringList& list) { return list.isEmpty() ? QStringLiteral("none") : list.join(u' '); };
+    const auto names = [](const QStringList& list) {
+        return list.isEmpty() ? QStringLiteral("none") : list.join(u' ');
+    };
     return QStringLiteral("checked: %1; tab stops: %2").arg(names(checked), names(tabStops));
 }
 
@@ -575,7 +597,8 @@ void VclTest::radioClickMovesTheTabStop()
     QCOMPARE(groupState(), only(0));
     QVERIFY(showMain());
     TMainFixture& main = *main_;
-    const QPoint indicator = inWindow(main.RadioButton3, QPoint(6, main.RadioButton3->height() / 2));
+    const QPoint indicator =
+        inWindow(main.RadioButton3, QPoint(6, main.RadioButton3->height() / 2));
     QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, indicator);
     QCOMPARE(groupState(), only(2));
     QCOMPARE(QApplication::focusWidget(), main.RadioButton3);
@@ -604,9 +627,12 @@ void VclTest::radioGroupsArePerParent_data()
     QTest::addColumn<int>("checked"); // in the form's group, afterwards
 
     QTest::newRow("both selections survive the load") << int(GroupAction::None) << 0;
-    QTest::newRow("a click in the form's group leaves the panel's") << int(GroupAction::ClickInTheForm) << 2;
-    QTest::newRow("focus in the form's group leaves the panel's tab stop") << int(GroupAction::FocusInTheForm) << 0;
-    QTest::newRow("an arrow in the form's group leaves the panel's") << int(GroupAction::ArrowInTheForm) << 1;
+    QTest::newRow("a click in the form's group leaves the panel's")
+        << int(GroupAction::ClickInTheForm) << 2;
+    QTest::newRow("focus in the form's group leaves the panel's tab stop")
+        << int(GroupAction::FocusInTheForm) << 0;
+    QTest::newRow("an arrow in the form's group leaves the panel's")
+        << int(GroupAction::ArrowInTheForm) << 1;
 }
 
 void VclTest::radioGroupsArePerParent()
@@ -620,7 +646,8 @@ void VclTest::radioGroupsArePerParent()
     case GroupAction::None:
         break;
     case GroupAction::ClickInTheForm:
-        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, inWindow(main.RadioButton3, QPoint(6, 8)));
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                          inWindow(main.RadioButton3, QPoint(6, 8)));
         break;
     case GroupAction::FocusInTheForm:
         main.RadioButton1->setFocus(Qt::TabFocusReason);
@@ -686,8 +713,10 @@ void VclTest::radioTabEntersAtTheChecked_data()
     QTest::newRow("Tab from before, last checked, focus last on 2") << clicked << false << 3;
     QTest::newRow("Shift+Tab from after, first checked, focus last on 2") << clicked << true << 0;
     QTest::newRow("Shift+Tab from after, third checked, focus last on 2") << clicked << true << 2;
-    QTest::newRow("Tab from before, first checked, 3 pressed without a click") << pressed << false << 0;
-    QTest::newRow("Shift+Tab from after, last checked, 3 pressed without a click") << pressed << true << 3;
+    QTest::newRow("Tab from before, first checked, 3 pressed without a click")
+        << pressed << false << 0;
+    QTest::newRow("Shift+Tab from after, last checked, 3 pressed without a click")
+        << pressed << true << 3;
 }
 
 void VclTest::radioTabEntersAtTheChecked()
@@ -742,14 +771,15 @@ void VclTest::labelLines_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("one line") << QStringLiteral("Ответ неправильный.") << QStringList{"Ответ неправильный."};
+    QTest::newRow("one line") << QStringLiteral("Ответ неправильный.")
+                              << QStringList{"Ответ неправильный."};
     QTest::newRow("three lines split at carriage returns")
         << QStringLiteral("Ответ неправильный.\rДва спектрумиста не \rсмогут закрутить ")
         << QStringList{"Ответ неправильный.", "Два спектрумиста не ", "смогут закрутить "};
     QTest::newRow("trailing blanks make the widest line")
         << QStringLiteral("АМИГА\rАМИГА      ") << QStringList{"АМИГА", "АМИГА      "};
-    QTest::newRow("an empty line keeps its row") << QStringLiteral("верх\r\rниз")
-                                                 << QStringList{"верх", "", "низ"};
+    QTest::newRow("an empty line keeps its row")
+        << QStringLiteral("верх\r\rниз") << QStringList{"верх", "", "низ"};
     QTest::newRow("carriage return and line feed make one break")
         << QStringLiteral("верх\r\nниз") << QStringList{"верх", "низ"};
 }
@@ -777,7 +807,8 @@ void VclTest::labelLines()
     const QImage image = label->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     const int threshold = (qGray(label->palette().color(QPalette::WindowText).rgb())
-                           + qGray(label->palette().color(QPalette::Window).rgb())) / 2;
+                           + qGray(label->palette().color(QPalette::Window).rgb()))
+                          / 2;
     for (int row = 0; row < lines.size(); ++row) {
         bool ink = false;
         const int top = int((row * metrics.height() + metrics.height() / 4) * ratio);
@@ -786,7 +817,8 @@ void VclTest::labelLines()
             for (int x = 0; x < image.width() && !ink; ++x)
                 ink = qGray(image.pixel(x, y)) < threshold;
         }
-        QVERIFY2(ink == !lines[row].trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY2(ink == !lines[row].trimmed().isEmpty(),
+                 qPrintable(QStringLiteral("row %1").arg(row)));
     }
 }
 

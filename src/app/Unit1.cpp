@@ -30,17 +30,26 @@ vcl::FormClass<TForm1> TForm1::formClass()
 
 void TForm1::Button1Click(vcl::TObject*)
 {
-    const auto verdict = quiz::verdictFor({RadioButton1->Checked(), RadioButton2->Checked(),
-                                           RadioButton3->Checked(), RadioButton4->Checked(),
-                                           RadioButton5->Checked()});
+    const auto verdict =
+        quiz::verdictFor({RadioButton1->Checked(), RadioButton2->Checked(), RadioButton3->Checked(),
+                          RadioButton4->Checked(), RadioButton5->Checked()});
     if (verdict)
         Label4->SetCaption(QString::fromUtf8(verdict->data(), verdict->size()));
     // The focus stays where it was, under the panel.
     Panel1->SetVisible(true);
 }
 
-void TForm1::Button3Click(vcl::TObject*) { Panel1->SetVisible(false); }
+void TForm1::Button3Click(vcl::TObject*)
+{
+    Panel1->SetVisible(false);
+}
 
-void TForm1::Button2Click(vcl::TObject*) { Form2->ShowModal(); }
+void TForm1::Button2Click(vcl::TObject*)
+{
+    Form2->ShowModal();
+}
 
-void TForm1::FormCreate(vcl::TObject*) { quiz::processRandom().seedFromClock(); }
+void TForm1::FormCreate(vcl::TObject*)
+{
+    quiz::processRandom().seedFromClock();
+}

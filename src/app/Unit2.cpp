@@ -15,7 +15,10 @@ vcl::FormClass<TForm2> TForm2::formClass()
         .VCL_HANDLER(TForm2, SpeedButton1MouseMove);
 }
 
-void TForm2::SpeedButton2Click(vcl::TObject*) { Close(); }
+void TForm2::SpeedButton2Click(vcl::TObject*)
+{
+    Close();
+}
 
 void TForm2::SpeedButton1MouseMove(vcl::TObject*, vcl::TShiftState, int, int)
 {

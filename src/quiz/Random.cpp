@@ -6,8 +6,8 @@ namespace quiz {
 
 void Random::seedFromClock()
 {
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     // Fold the whole reading in: the low word alone repeats every few seconds.
     seed(static_cast<std::uint32_t>(ticks ^ (ticks >> 32)));
 }

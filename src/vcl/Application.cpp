@@ -60,7 +60,8 @@ namespace {
 
 // Qt ends the process with abort() when no platform plugin can start, leaving a core dump
 // behind for what is only a missing display. During start-up a fatal message ends it plainly.
-void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message)
 {
     if (type != QtFatalMsg) {
         qt_message_output(type, context, message);

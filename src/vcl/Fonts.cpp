@@ -36,7 +36,8 @@ void registerEmbeddedFonts()
     }
 
     for (const Substitution& s : substitutions)
-        QFont::insertSubstitution(QString::fromLatin1(s.family), QString::fromLatin1(s.replacement));
+        QFont::insertSubstitution(QString::fromLatin1(s.family),
+                                  QString::fromLatin1(s.replacement));
 }
 
 } // namespace vcl

@@ -113,7 +113,10 @@ void TForm::SetModalResult(int value)
         modalLoop_->quit();
 }
 
-void TForm::Close() { close(); }
+void TForm::Close()
+{
+    close();
+}
 
 void TForm::closeEvent(QCloseEvent* event)
 {
@@ -143,6 +146,9 @@ void TForm::keyPressEvent(QKeyEvent* event)
     TControl::keyPressEvent(event);
 }
 
-void TForm::DoCreate() { fire(OnCreate, this); }
+void TForm::DoCreate()
+{
+    fire(OnCreate, this);
+}
 
 } // namespace vcl

@@ -50,15 +50,22 @@ public:
 
     [[noreturn]] void fail(int line, const QString& message) const
     {
-        throw EFormError(QStringLiteral("%1:%2: %3").arg(resource_).arg(line).arg(message).toStdString());
+        throw EFormError(
+            QStringLiteral("%1:%2: %3").arg(resource_).arg(line).arg(message).toStdString());
     }
 
 private:
     QString resource_;
 };
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 bool isName(QStringView word)
 {
@@ -70,8 +77,8 @@ bool isName(QStringView word)
 QString firstWord(QStringView text)
 {
     text = text.trimmed();
-    const qsizetype end = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })
-                          - text.begin();
+    const qsizetype end =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }) - text.begin();
     return text.left(end).toString();
 }
 
@@ -96,8 +103,9 @@ public:
             errors_.fail(std::max(1, static_cast<int>(lines_.size())),
                          QStringLiteral("expected 'object', found the end of the resource"));
         if (const auto line = nextLine())
-            errors_.fail(current_, QStringLiteral("unexpected '%1' after the form's 'end'")
-                                       .arg(firstWord(*line)));
+            errors_.fail(
+                current_,
+                QStringLiteral("unexpected '%1' after the form's 'end'").arg(firstWord(*line)));
         return std::move(*root);
     }
 
@@ -132,8 +140,9 @@ private:
         const qsizetype colon = rest.indexOf(u':');
         const QString name = colon < 0 ? firstWord(rest) : rest.left(colon).trimmed().toString();
         if (!isName(name))
-            errors_.fail(headerLine,
-                         QStringLiteral("expected a component name, found '%1'").arg(firstWord(rest)));
+            errors_.fail(
+                headerLine,
+                QStringLiteral("expected a component name, found '%1'").arg(firstWord(rest)));
         if (colon < 0)
             errors_.fail(headerLine, QStringLiteral("expected ':' after '%1'").arg(name));
         const QString className = rest.mid(colon + 1).trimmed().toString();
@@ -145,9 +154,10 @@ private:
         while (true) {
             const auto line = nextLine();
             if (!line)
-                errors_.fail(static_cast<int>(lines_.size()),
-                             QStringLiteral("expected 'end' for '%1', found the end of the resource")
-                                 .arg(name));
+                errors_.fail(
+                    static_cast<int>(lines_.size()),
+                    QStringLiteral("expected 'end' for '%1', found the end of the resource")
+                        .arg(name));
             const QString word = firstWord(*line);
             if (word == u"end" && *line == u"end")
                 return object;
@@ -163,9 +173,11 @@ private:
         const qsizetype equals = line.indexOf(u'=');
         const QString name = equals < 0 ? firstWord(line) : line.left(equals).trimmed();
         const QStringList parts = name.split(u'.');
-        if (!std::all_of(parts.begin(), parts.end(), [](const QString& part) { return isName(part); }))
-            errors_.fail(current_, QStringLiteral("expected a property name, found '%1'")
-                                       .arg(firstWord(line)));
+        if (!std::all_of(parts.begin(), parts.end(),
+                         [](const QString& part) { return isName(part); }))
+            errors_.fail(
+                current_,
+                QStringLiteral("expected a property name, found '%1'").arg(firstWord(line)));
         if (equals < 0)
             errors_.fail(current_, QStringLiteral("expected '=' after '%1'").arg(name));
         return {name, valueFrom(line.mid(equals + 1).trimmed()), current_};
@@ -205,9 +217,9 @@ private:
                 for (const QString& item : inner.split(u',')) {
                     const QString name = item.trimmed();
                     if (!isName(name))
-                        errors_.fail(current_,
-                                     QStringLiteral("expected a name in the set, found '%1'")
-                                         .arg(name));
+                        errors_.fail(
+                            current_,
+                            QStringLiteral("expected a name in the set, found '%1'").arg(name));
                     value.items.append(name);
                 }
             }
@@ -288,7 +300,8 @@ private:
         if (!info)
             errors_.fail(object.line, QStringLiteral("unknown class '%1'").arg(object.className));
         if (names_.contains(object.name))
-            errors_.fail(object.line, QStringLiteral("a second component named '%1'").arg(object.name));
+            errors_.fail(object.line,
+                         QStringLiteral("a second component named '%1'").arg(object.name));
         names_.insert(object.name);
 
         QWidget* widget = (this->*info->create)(parent, object);
@@ -296,14 +309,16 @@ private:
             if (field.name != object.name)
                 continue;
             if (!field.assign(widget))
-                errors_.fail(object.line, QStringLiteral("'%1' is a %2, which is not the class %3 declares")
-                                              .arg(object.name, object.className, binding_.className));
+                errors_.fail(object.line,
+                             QStringLiteral("'%1' is a %2, which is not the class %3 declares")
+                                 .arg(object.name, object.className, binding_.className));
             bound_.insert(object.name);
         }
         for (const Object& child : object.children) {
             if (!info->container)
-                errors_.fail(child.line, QStringLiteral("a %1 cannot hold '%2'")
-                                             .arg(object.className, child.name));
+                errors_.fail(
+                    child.line,
+                    QStringLiteral("a %1 cannot hold '%2'").arg(object.className, child.name));
             create(*widget, child);
         }
     }
@@ -328,8 +343,9 @@ private:
 
     [[noreturn]] void badValue(const Property& property) const
     {
-        errors_.fail(property.line, QStringLiteral("invalid value '%1' for %2")
-                                        .arg(property.value.word, property.name));
+        errors_.fail(
+            property.line,
+            QStringLiteral("invalid value '%1' for %2").arg(property.value.word, property.name));
     }
 
     // ---- values
@@ -374,15 +390,17 @@ private:
     }
 
     template <class Flags>
-    Flags chooseSet(const Property& property,
-                    std::initializer_list<std::pair<const char*, typename Flags::enum_type>> names) const
+    Flags
+    chooseSet(const Property& property,
+              std::initializer_list<std::pair<const char*, typename Flags::enum_type>> names) const
     {
         if (property.value.kind != Value::Set)
             badValue(property);
         Flags flags;
         for (const QString& item : property.value.items) {
-            const auto found = std::find_if(names.begin(), names.end(),
-                                            [&](const auto& n) { return item == QLatin1String(n.first); });
+            const auto found = std::find_if(names.begin(), names.end(), [&](const auto& n) {
+                return item == QLatin1String(n.first);
+            });
             if (found == names.end())
                 errors_.fail(property.line,
                              QStringLiteral("invalid value '%1' for %2").arg(item, property.name));
@@ -394,7 +412,8 @@ private:
     // The colours are palette roles, so they follow the style's palette.
     QPalette::ColorRole color(const Property& property) const
     {
-        return choose<QPalette::ColorRole>(property, {{"clBtnFace", QPalette::Button}, {"clWindowText", QPalette::WindowText}});
+        return choose<QPalette::ColorRole>(
+            property, {{"clBtnFace", QPalette::Button}, {"clWindowText", QPalette::WindowText}});
     }
 
     template <class Event>
@@ -434,9 +453,10 @@ private:
                 badValue(property);
             font.setPixelSize(-height);
         } else if (name == u"Font.Style") {
-            const auto styles = chooseSet<FontStyles>(
-                property,
-                {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}});
+            const auto styles = chooseSet<FontStyles>(property, {{"fsBold", fsBold},
+                                                                 {"fsItalic", fsItalic},
+                                                                 {"fsUnderline", fsUnderline},
+                                                                 {"fsStrikeOut", fsStrikeOut}});
             font.setBold(styles & fsBold);
             font.setItalic(styles & fsItalic);
             font.setUnderline(styles & fsUnderline);
@@ -529,9 +549,10 @@ private:
     bool setProperty(TPanel& panel, const Property& property)
     {
         if (property.name == u"BevelOuter")
-            panel.SetBevelOuter(choose<TPanelBevel>(property, {{"bvNone", TPanelBevel::bvNone},
-                                                  {"bvLowered", TPanelBevel::bvLowered},
-                                                  {"bvRaised", TPanelBevel::bvRaised}}));
+            panel.SetBevelOuter(
+                choose<TPanelBevel>(property, {{"bvNone", TPanelBevel::bvNone},
+                                               {"bvLowered", TPanelBevel::bvLowered},
+                                               {"bvRaised", TPanelBevel::bvRaised}}));
         else if (property.name == u"TabOrder")
             setTabOrder(panel, property);
         else
@@ -566,11 +587,13 @@ private:
         else if (name == u"ClientHeight")
             form.SetClientHeight(size(property));
         else if (name == u"BorderStyle")
-            form.SetBorderStyle(choose<TFormBorderStyle>(property, {{"bsSizeable", TFormBorderStyle::bsSizeable},
-                                                  {"bsSingle", TFormBorderStyle::bsSingle}}));
+            form.SetBorderStyle(
+                choose<TFormBorderStyle>(property, {{"bsSizeable", TFormBorderStyle::bsSizeable},
+                                                    {"bsSingle", TFormBorderStyle::bsSingle}}));
         else if (name == u"BorderIcons")
-            form.SetBorderIcons(chooseSet<TBorderIcons>(
-                property, {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}}));
+            form.SetBorderIcons(chooseSet<TBorderIcons>(property, {{"biSystemMenu", biSystemMenu},
+                                                                   {"biMinimize", biMinimize},
+                                                                   {"biMaximize", biMaximize}}));
         else if (name == u"Color")
             form.setBackgroundRole(color(property));
         else if (name == u"PixelsPerInch" || name == u"TextHeight")
@@ -603,7 +626,10 @@ private:
 
 } // namespace
 
-QString formResourceName(const QString& className) { return className.toUpper(); }
+QString formResourceName(const QString& className)
+{
+    return className.toUpper();
+}
 
 void loadForm(TForm& form, const FormBinding& binding)
 {

@@ -90,9 +90,8 @@ public:
     {
         handlers_.push_back([name, method](Form& form) {
             return std::pair{QString::fromUtf8(name),
-                             THandler{TNotifyEvent{[&form, method](TObject* sender) {
-                                 (form.*method)(sender);
-                             }}}};
+                             THandler{TNotifyEvent{
+                                 [&form, method](TObject* sender) { (form.*method)(sender); }}}};
         });
         return std::move(*this);
     }

@@ -14,7 +14,8 @@ TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
         SetTabStop(checked);
         if (!checked || !parentWidget())
             return;
-        for (auto* sibling : parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        for (auto* sibling :
+             parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
             if (sibling != this)
                 sibling->setChecked(false);
         }
@@ -22,7 +23,10 @@ TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
 }
 
 // A click checks a radio button; it never clears it.
-void TRadioButton::nextCheckState() { setChecked(true); }
+void TRadioButton::nextCheckState()
+{
+    setChecked(true);
+}
 
 TRadioButton* TRadioButton::neighbour(bool forward) const
 {

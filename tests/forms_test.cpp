@@ -84,6 +84,23 @@ private:
         poll->start();
     }
 
+    // Opens the prompt with "Узнать ответ" and runs `steps` in it; true when they all passed.
+    bool openPromptWith(std::function<void()> steps)
+    {
+        whilePromptShown(std::move(steps));
+        click(Form1->Button2);
+        return stepsDone_;
+    }
+
+    // Puts "Да" under a pointer that stays still at `at`, as when it lands there, so that a
+    // press lands on it without a movement first.
+    static void bringYesUnder(QWindow* prompt, QPoint at, QPoint offset = {10, 10})
+    {
+        QTest::mouseMove(prompt, at);
+        Form2->SpeedButton1->SetLeft(at.x() - offset.x());
+        Form2->SpeedButton1->SetTop(at.y() - offset.y());
+    }
+
     // Moves the pointer onto "Да" from somewhere off it. "Нет" was made later and lies above
     // it where the two overlap, so the pointer goes to a part of "Да" that shows.
     void hoverYes(QWindow* prompt)
@@ -332,7 +349,7 @@ private slots:
 
     void enterAndEscapeLeaveThePromptOpen()
     {
-        whilePromptShown([] {
+        QVERIFY(openPromptWith([] {
             for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
                 key(Form2, k);
                 QVERIFY(Form2->isVisible());
@@ -340,9 +357,7 @@ private slots:
             }
             QVERIFY(!Form2->SpeedButton1->hasFocus() && !Form2->SpeedButton2->hasFocus());
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
         QVERIFY(!Form2->isVisible());
     }
 
@@ -350,7 +365,7 @@ private slots:
     {
         quiz::processRandom().seed(20261216);
         quiz::Random expected(20261216);
-        whilePromptShown([&] {
+        QVERIFY(openPromptWith([&] {
             QWindow* prompt = Form2->windowHandle();
             QWidget* yes = Form2->SpeedButton1;
             for (int i = 0; i < 20; ++i) {
@@ -360,14 +375,12 @@ private slots:
             }
             QCOMPARE(quiz::processRandom().state(), expected.state());
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     void yesStaysInside()
     {
-        whilePromptShown([] {
+        QVERIFY(openPromptWith([] {
             QWindow* prompt = Form2->windowHandle();
             QWidget* yes = Form2->SpeedButton1;
             const QRect client = Form2->rect();
@@ -381,21 +394,17 @@ private slots:
                 }
             }
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     void yesFollowsAHeldPress()
     {
-        whilePromptShown([this] {
+        QVERIFY(openPromptWith([this] {
             QWindow* prompt = Form2->windowHandle();
             vcl::TSpeedButton* yes = Form2->SpeedButton1;
             // Bring it under a still pointer, as happens when it lands there, and press.
             const QPoint at(30, 20);
-            QTest::mouseMove(prompt, at);
-            yes->SetLeft(at.x() - 10);
-            yes->SetTop(at.y() - 10);
+            bringYesUnder(prompt, at);
             QTest::mousePress(prompt, Qt::LeftButton, {}, at);
             QVERIFY(yes->Down());
             const QPoint from = yes->pos();
@@ -415,46 +424,35 @@ private slots:
             QTest::mouseMove(prompt, QPoint(rest.x() > 100 ? 10 : 190, rest.y() > 60 ? 5 : 130));
             QCOMPARE(yes->pos(), rest);
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     void clickOnYesDoesNothing()
     {
-        whilePromptShown([] {
+        QVERIFY(openPromptWith([] {
             QWindow* prompt = Form2->windowHandle();
-            vcl::TSpeedButton* yes = Form2->SpeedButton1;
             const QPoint at(60, 40);
-            QTest::mouseMove(prompt, at);
-            yes->SetLeft(at.x() - 20);
-            yes->SetTop(at.y() - 12);
+            bringYesUnder(prompt, at, {20, 12});
             QTest::mouseClick(prompt, Qt::LeftButton, {}, at);
             QVERIFY(Form2->isVisible());
             QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
             QCOMPARE(QApplication::focusWidget(), nullptr);
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     void yesKeepsItsPlaceBetweenOpenings()
     {
         QPoint landed;
-        whilePromptShown([&] {
+        QVERIFY(openPromptWith([&] {
             hoverYes(Form2->windowHandle());
             landed = Form2->SpeedButton1->pos();
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
-        whilePromptShown([&] {
+        }));
+        QVERIFY(openPromptWith([&] {
             QCOMPARE(Form2->SpeedButton1->pos(), landed);
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     void yesIgnoresAPressHeldPastItsWindow()
@@ -465,9 +463,7 @@ private slots:
             QWindow* prompt = Form2->windowHandle();
             vcl::TSpeedButton* yes = Form2->SpeedButton1;
             const QPoint at(30, 20);
-            QTest::mouseMove(prompt, at);
-            yes->SetLeft(at.x() - 10);
-            yes->SetTop(at.y() - 10);
+            bringYesUnder(prompt, at);
             QTest::mousePress(prompt, Qt::LeftButton, {}, at);
             QVERIFY(yes->Down());
             key(Form2, Qt::Key_F4, Qt::AltModifier);
@@ -491,14 +487,12 @@ private slots:
 
     void questionWindowCannotCloseUnderThePrompt()
     {
-        whilePromptShown([] {
+        QVERIFY(openPromptWith([] {
             Form1->windowHandle()->close();
             QVERIFY(Form1->isVisible());
             QVERIFY(!vcl::Application->Terminated());
             click(Form2->SpeedButton2);
-        });
-        click(Form1->Button2);
-        QVERIFY(stepsDone_);
+        }));
     }
 
     // Last: it ends the application.

@@ -49,9 +49,13 @@ class LooksTest : public QObject {
 
     qreal scale() const { return Form1->windowHandle()->devicePixelRatio(); }
 
-    void showVerdict(vcl::TRadioButton* choice)
+    // Answers with the choice at `index`, 0 to 4.
+    void showVerdict(int index)
     {
-        choice->click();
+        vcl::TRadioButton* const choices[] = {Form1->RadioButton1, Form1->RadioButton2,
+                                              Form1->RadioButton3, Form1->RadioButton4,
+                                              Form1->RadioButton5};
+        choices[index]->click();
         Form1->Button1->setFocus();
         Form1->Button1->click();
     }
@@ -114,12 +118,8 @@ private slots:
         QFETCH(QSize, expected);
         auto* target = form(formName)->findChild<vcl::TLabel*>(label);
         QVERIFY(target);
-        if (choice >= 0) {
-            vcl::TRadioButton* const choices[] = {Form1->RadioButton1, Form1->RadioButton2,
-                                                  Form1->RadioButton3, Form1->RadioButton4,
-                                                  Form1->RadioButton5};
-            showVerdict(choices[choice]);
-        }
+        if (choice >= 0)
+            showVerdict(choice);
         QCOMPARE(target->size(), expected);
     }
 
@@ -141,11 +141,8 @@ private slots:
             QSKIP("the references are drawn at a scale of 1");
         QFETCH(int, choice);
         QWidget* target = Form1;
-        vcl::TRadioButton* const choices[] = {Form1->RadioButton1, Form1->RadioButton2,
-                                              Form1->RadioButton3, Form1->RadioButton4,
-                                              Form1->RadioButton5};
         if (choice >= 0 && choice < 5)
-            showVerdict(choices[choice]);
+            showVerdict(choice);
         if (choice == 5)
             target = Form2;
         const QImage render = target->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -159,14 +156,14 @@ private slots:
         QVERIFY2(!reference.isNull(),
                  qPrintable(referencePath(name) + QStringLiteral(" is missing")));
         const QString actual = QDir::currentPath() + u'/' + name + QStringLiteral("-actual.png");
-        if (render.size() != reference.size() || differingPixels(render, reference) != 0) {
+        const bool sameSize = render.size() == reference.size();
+        const int differing = sameSize ? differingPixels(render, reference) : 0;
+        if (!sameSize || differing != 0) {
             render.save(actual);
-            QFAIL(qPrintable(QStringLiteral("%1 differs from its reference in %2 pixels; see %3")
-                                 .arg(name)
-                                 .arg(render.size() == reference.size()
-                                          ? differingPixels(render, reference)
-                                          : -1)
-                                 .arg(actual)));
+            const QString how = sameSize ? QStringLiteral("in %1 pixels").arg(differing)
+                                         : QStringLiteral("in size");
+            QFAIL(qPrintable(
+                QStringLiteral("%1 differs from its reference %2; see %3").arg(name, how, actual)));
         }
     }
 

@@ -1,0 +1,66 @@
+# shellcheck shell=bash
+# A private X session for the scripts that show the program on a screen; source it after
+# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID and $VK_WM_PID (vk_stop_pid).
+#
+#   vk_start_xvfb WORKDIR LOGDIR [WxH]   Xvfb on a free display; exports DISPLAY
+#   vk_start_openbox WORKDIR LOGDIR      openbox with its stock configuration
+#
+# Both return non-zero, with a line on stderr, when the server or the window manager does
+# not come up within $VK_X_WAIT seconds (default 20).
+
+VK_XVFB_PID="" VK_WM_PID=""
+
+vk_stop_pid() { # vk_stop_pid PID: TERM, then KILL if it lingers
+    local pid="$1" i
+    [[ -n "$pid" ]] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+vk_start_xvfb() {
+    local work="$1" logs="$2" size="${3:-1024x768}" wait="${VK_X_WAIT:-20}" i
+    # In a session of its own, so that a Ctrl-C reaches only the calling script.
+    setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        3>"$work/display" >"$logs/xvfb.log" 2>&1 &
+    VK_XVFB_PID=$!
+    for ((i = 0; i < wait * 10; i++)); do
+        [[ -s "$work/display" ]] && grep -qx '[0-9][0-9]*' "$work/display" && break
+        if ! kill -0 "$VK_XVFB_PID" 2>/dev/null; then
+            VK_XVFB_PID=""
+            echo "Xvfb failed to start (see $logs/xvfb.log)" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    if ! grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null; then
+        echo "Xvfb did not report a display within ${wait}s" >&2
+        return 1
+    fi
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+}
+
+vk_start_openbox() {
+    local work="$1" logs="$2" wait="${VK_X_WAIT:-20}" i check_win
+    mkdir -p "$work/config" "$work/runtime"
+    chmod 700 "$work/runtime"
+    # The stock configuration, not the user's.
+    export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+    setsid openbox --sm-disable >"$logs/openbox.log" 2>&1 &
+    VK_WM_PID=$!
+    for ((i = 0; i < wait * 10; i++)); do
+        check_win="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')"
+        if [[ -n "$check_win" ]] && xprop -id "$check_win" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'; then
+            return 0
+        fi
+        kill -0 "$VK_WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox is not managing the screen (see $logs/openbox.log)" >&2
+    return 1
+}

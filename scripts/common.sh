@@ -12,7 +12,7 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    nodejs npm librsvg2-bin fonts-liberation2 python3-fonttools
+    librsvg2-bin fonts-liberation2
 )
 # shellcheck disable=SC2034
 # What the screen tour needs on top: a private X server, a window manager,

@@ -889,7 +889,10 @@ void VclTest::handlerException()
 
 int main(int argc, char** argv)
 {
-    vcl::TApplication application(argc, argv);
+    // The test's options are QtTest's: the application gets none.
+    int applicationArgc = 1;
+    char* applicationArgv[] = {argv[0], nullptr};
+    vcl::TApplication application(applicationArgc, applicationArgv);
     try {
         application.Initialize();
     } catch (const vcl::EStartupError& error) {

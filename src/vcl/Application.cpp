@@ -1,18 +1,24 @@
 #include "Application.h"
 
+#include "CommandLine.h"
 #include "Fonts.h"
 #include "Form.h"
+#include "VersionInfo.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -58,27 +64,63 @@ void handleException() noexcept
 
 namespace {
 
-// Qt ends the process with abort() when no platform plugin can start, leaving a core dump
-// behind for what is only a missing display. During start-up a fatal message ends it plainly.
+// What Qt says while it connects to the display, held back until we know whether it could:
+// when it cannot, Qt gives several lines and then ends the process with abort(), leaving a
+// core dump behind for what is only a missing display. The user gets one line instead.
+struct StartupMessages {
+    QString program; // the command's name, which the one line starts with
+    QtMessageHandler previous = nullptr;
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+    std::vector<Held> held;
+};
+StartupMessages startupMessages;
+
+// The part of a Qt message worth showing: its first line, without Qt's trailing dot.
+QString firstLine(const QString& message)
+{
+    QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.endsWith(QLatin1Char('.')))
+        line.chop(1);
+    return line;
+}
+
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message)
 {
     if (type != QtFatalMsg) {
-        qt_message_output(type, context, message);
+        startupMessages.held.push_back({type, QByteArray(context.category), message});
         return;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // The first thing Qt complained of is the cause (a display it could not connect to, a
+    // platform it does not know); the fatal message only says that start-up failed.
+    QString cause = firstLine(message);
+    for (const StartupMessages::Held& held : startupMessages.held) {
+        if (held.type != QtDebugMsg && held.type != QtInfoMsg) {
+            cause = firstLine(held.text);
+            break;
+        }
+    }
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", qPrintable(startupMessages.program),
+                 qPrintable(cause));
     std::_Exit(EXIT_FAILURE);
 }
 
-bool displayAvailable()
+// Qt's start-up is over: what it said goes out as it would have, unless start-up failed
+// for a reason of our own, which is then the one thing to tell.
+void releaseStartupMessages(bool show)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
+    qInstallMessageHandler(startupMessages.previous);
+    for (const StartupMessages::Held& held : startupMessages.held) {
+        if (!show)
+            break;
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+        qt_message_output(held.type, context, held.text);
+    }
+    startupMessages.held.clear();
 }
 
 } // namespace
@@ -100,20 +142,48 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (!displayAvailable())
-        throw EStartupError("cannot start: there is no display (neither DISPLAY nor "
-                            "WAYLAND_DISPLAY is set)");
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
+    const std::optional<TVersionInfo> info = programVersionInfo();
+    namedByVersionInfo_ = info.has_value();
+    if (info) {
+        answerHelpOrVersion(argc_, argv_, *info);
+        // The id names the program to the desktop: its window class on X11, its app id on
+        // Wayland, its desktop entry.
+        QCoreApplication::setApplicationName(info->appId);
+        QCoreApplication::setApplicationVersion(info->productVersion);
+        QGuiApplication::setDesktopFileName(info->appId);
+    }
+
+    // The classic look: Qt's own Windows style, set before Qt starts so that a style the
+    // user asks for (-style, QT_STYLE_OVERRIDE) replaces it, as Qt's options do any default.
+    QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
+    if (classic)
+        QApplication::setStyle(classic);
+
+    // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
+    startupMessages.program = info ? info->internalName
+                                   : QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
+                                         .section(QLatin1Char('/'), -1);
+    startupMessages.previous = qInstallMessageHandler(startupMessageHandler);
     qt_ = std::make_unique<QApplication>(argc_, argv_);
-    qInstallMessageHandler(previous);
+    try {
+        refuseOtherArguments(QCoreApplication::arguments());
+    } catch (...) {
+        releaseStartupMessages(false);
+        throw;
+    }
+    releaseStartupMessages(true);
+
+    if (classic && QApplication::style() == classic) {
+        // Every colour of the style's own palette: one that sets none explicitly would only
+        // fill in what the platform's palette leaves open, which is nothing.
+        QPalette palette = classic->standardPalette();
+        palette.setResolveMask(~QPalette::ResolveMask(0));
+        QApplication::setPalette(palette);
+    } else
+        delete classic; // the user's style took its place
+
     // Closing the main window ends the run, whatever else is open or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // The classic look everywhere: Qt's own Windows style with its standard palette.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
-        QApplication::setStyle(style);
-        QApplication::setPalette(style->standardPalette());
-    }
     try {
         registerEmbeddedFonts();
     } catch (const std::exception& e) {
@@ -128,10 +198,12 @@ void TApplication::Initialize()
 void TApplication::SetTitle(const QString& value)
 {
     title_ = value;
-    // Not the display name: Qt would append that to every window title. The application
-    // name gives the window class, and the desktop entry is the title in lower case.
-    QCoreApplication::setApplicationName(value);
-    QGuiApplication::setDesktopFileName(value.toLower());
+    // Not the display name: Qt would append that to every window title. A program that
+    // carries no VERSIONINFO is known to the desktop by its title.
+    if (!namedByVersionInfo_) {
+        QCoreApplication::setApplicationName(value);
+        QGuiApplication::setDesktopFileName(value.toLower());
+    }
     for (const auto& form : forms_)
         form->setWindowIconText(value);
 }

@@ -29,7 +29,9 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Connects to the display and sets up style and fonts; throws EStartupError.
+    // Answers --help and --version (and ends the process), connects to the display, and sets
+    // up the style and the fonts; throws EStartupError. The program's VERSIONINFO, if it
+    // carries one, names it to the desktop (see VersionInfo.h).
     void Initialize();
 
     // The program's name on the desktop (taskbars, window classes); window titles stay the
@@ -70,6 +72,7 @@ private:
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     QString title_;
+    bool namedByVersionInfo_ = false;
     bool terminated_ = false;
 };
 

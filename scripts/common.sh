@@ -8,16 +8,19 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 
 # Package lists, used by the scripts that source this file.
 # shellcheck disable=SC2034
-# What it takes to build the program and its tests.
+# What it takes to build the program, its Debian package (cpack -G DEB needs
+# dpkg-shlibdeps and file) and its tests.
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    librsvg2-bin fonts-liberation2
+    librsvg2-bin fonts-liberation2 dpkg-dev file
 )
 # shellcheck disable=SC2034
 # What the screen tour needs on top: a private X server, a window manager,
-# pointer/keyboard driving, window inspection and screenshots.
-VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick)
+# pointer/keyboard driving, window inspection and screenshots; and what the
+# package test checks the package with.
+VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick
+    lintian appstream desktop-file-utils man-db)
 
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 

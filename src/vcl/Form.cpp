@@ -6,9 +6,24 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vcl {
+
+QMargins TForm::knownFrameMargins_;
+
+QRect keptInside(const QRect& frame, const QRect& area)
+{
+    const auto fit = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return QRect(QPoint(fit(frame.x(), frame.width(), area.x(), area.width()),
+                        fit(frame.y(), frame.height(), area.y(), area.height())),
+                 frame.size());
+}
 
 TForm::TForm() : TControl(nullptr)
 {
@@ -69,11 +84,56 @@ void TForm::applyWindowFlags()
 
 void TForm::Show()
 {
+    if (!placed_) {
+        // A window system that draws the frame itself knows it once the window exists; a
+        // window manager's frame is known only once it has framed the window. Until then take
+        // that of a form framed before, or none, and look again when it is known.
+        placed_ = true;
+        winId();
+        QMargins margins = windowHandle()->frameMargins();
+        placeGuessed_ = margins.isNull();
+        if (placeGuessed_)
+            margins = knownFrameMargins_;
+        else
+            knownFrameMargins_ = margins;
+        placeAskedFor_ = keptOnScreen(pos(), margins);
+        if (placeAskedFor_ != pos())
+            move(placeAskedFor_);
+    }
     // A window newly shown comes up on top by itself; one already shown is brought there.
     if (isVisible())
         raise();
     show();
     activateWindow();
+}
+
+QPoint TForm::keptOnScreen(QPoint place, const QMargins& frameMargins) const
+{
+    // `place` is the frame's, size() the client area's.
+    const QRect frame(place, size().grownBy(frameMargins));
+    const QScreen* screen = QGuiApplication::screenAt(place);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? keptInside(frame, screen->availableGeometry()).topLeft() : place;
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    TControl::moveEvent(event);
+    if (!placeGuessed_ || !isVisible())
+        return;
+    // While the window manager frames the window, the place Qt reports may be anything
+    // (relative to the new frame, say): check the place asked for, with the frame now known.
+    const QMargins margins = windowHandle()->frameMargins();
+    if (margins.isNull())
+        return;
+    knownFrameMargins_ = margins;
+    placeGuessed_ = false;
+    const QPoint place = keptOnScreen(placeAskedFor_, margins);
+    if (place != placeAskedFor_) {
+        placeAskedFor_ = place;
+        move(place);
+    }
 }
 
 int TForm::ShowModal()
@@ -100,6 +160,7 @@ int TForm::ShowModal()
     while (modalResult_ == mrNone && !(Application && Application->Terminated()))
         loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
+    placeGuessed_ = false; // from here on the place is the user's
     hide();
     if (over)
         over->activateWindow();

@@ -12,6 +12,10 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
 enum class TFormBorderStyle { bsSizeable, bsSingle };
 
+// `frame` moved just enough to lie inside `area`. A frame too big for the area lies on its
+// left or top edge, so that the title bar stays in reach.
+QRect keptInside(const QRect& frame, const QRect& area);
+
 enum TBorderIcon { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
 Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TBorderIcons)
@@ -40,6 +44,8 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons value);
 
+    // The first showing keeps the laid-out place if the whole window fits on its screen's
+    // available area there, and moves it just enough to fit if not.
     void Show();
     // Shows the form over the others, which take no input until it closes, and returns its
     // ModalResult. A form that is already visible is not shown again: the result is mrNone.
@@ -62,14 +68,21 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void applyWindowFlags();
+    // Where the frame goes if laid out at `place`: there, or as near as keeps it on the screen.
+    QPoint keptOnScreen(QPoint place, const QMargins& frameMargins) const;
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
+    bool placed_ = false;     // the laid-out place has been checked against the screen
+    bool placeGuessed_ = false; // ... with frame margins guessed before the window manager's
+    QPoint placeAskedFor_;
+    static QMargins knownFrameMargins_; // the window manager's frame, once one form has it
 };
 
 } // namespace vcl

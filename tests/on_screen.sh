@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Both windows open wholly on screens too small for their laid-out places, on a real X
+# server: 1024x768 at twice the scale under openbox, and 640x480 with no window manager at
+# all. On each, the prompt is opened and closed with the pointer and the question window is
+# closed with Alt+F4; the program must end with status 0. The display is given with -display.
+#
+#   tests/on_screen.sh BINARY OUTDIR
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+source "$VK_REPO/scripts/xsession.sh"
+
+BINARY="$(realpath "$1")" OUTDIR="$2"
+mkdir -p "$OUTDIR"
+OUTDIR="$(realpath "$OUTDIR")"
+vk_need_packages "${VK_TOUR_PACKAGES[@]}"
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+WAIT_SECS="${VK_TOUR_WAIT:-20}"
+WORK="" APP_PID="" FAILED=0
+cleanup() {
+    vk_stop_pid "$APP_PID"
+    vk_stop_pid "$VK_WM_PID"
+    vk_stop_pid "$VK_XVFB_PID"
+    [[ -n "$WORK" ]] && rm -rf "$WORK"
+    APP_PID="" VK_WM_PID="" VK_XVFB_PID="" WORK=""
+}
+trap cleanup EXIT
+
+pass() { echo "PASS $*"; }
+fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
+
+find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+wait_window() { # wait_window TITLE: print its id once it is mapped
+    local id i
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        id="$(find_window "$1")"
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() { # wait_gone TITLE
+    local i
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        [[ -z "$(find_window "$1")" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# frame WID: "left top right bottom" of the window with its frame, on the screen. Openbox
+# frames it by _NET_FRAME_EXTENTS; with no window manager there is no frame.
+frame() {
+    local x y w h el er et eb ext
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$NF}
+        /Absolute upper-left Y:/ {y=$NF} /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
+        END {print x, y, w, h}')
+    ext="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')"
+    IFS=', ' read -r el er et eb <<<"${ext:-0, 0, 0, 0}"
+    echo $((x - el)) $((y - et)) $((x + w + er)) $((y + h + eb))
+}
+
+check_on_screen() { # check_on_screen LABEL WID SCREEN_W SCREEN_H
+    local l t r b
+    read -r l t r b < <(frame "$2")
+    if ((l >= 0 && t >= 0 && r <= $3 && b <= $4)); then
+        pass "$1 lies on the ${3}x$4 screen: $l,$t to $r,$b"
+    else
+        fail "$1 does not lie on the ${3}x$4 screen: $l,$t to $r,$b"
+    fi
+}
+
+# Waits for the window settle where the window manager puts it.
+settle() { sleep 0.5; }
+
+# run_case NAME SIZE SCALE WM
+run_case() {
+    local name="$1" size="$2" scale="$3" wm="$4" main prompt status i
+    local sw="${size%x*}" sh="${size#*x}"
+    echo "--- $name: ${size}, scale $scale, window manager: $wm"
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-on-screen.XXXXXX")"
+    vk_start_xvfb "$WORK" "$OUTDIR" "$size" || { fail "$name: no X server"; cleanup; return; }
+    if [[ "$wm" == openbox ]]; then
+        vk_start_openbox "$WORK" "$OUTDIR" || { fail "$name: no window manager"; cleanup; return; }
+    fi
+    local display="$DISPLAY"
+    (cd "$WORK" && exec setsid env -u DISPLAY QT_SCALE_FACTOR="$scale" "$BINARY" -display "$display") \
+        >"$OUTDIR/$name.log" 2>&1 &
+    APP_PID=$!
+
+    if ! main="$(wait_window "Вокринта")"; then
+        fail "$name: the question window did not map (see $OUTDIR/$name.log)"
+        cleanup
+        return
+    fi
+    settle
+    check_on_screen "$name: the question window" "$main" "$sw" "$sh"
+
+    # "Узнать ответ" is at 189,212 of the question window's client area, in layout pixels.
+    xdotool mousemove --sync --window "$main" $((189 * scale)) $((212 * scale)) click 1
+    if prompt="$(wait_window "Ответ")"; then
+        settle
+        check_on_screen "$name: the prompt" "$prompt" "$sw" "$sh"
+        import -silent -window root "$OUTDIR/$name.png"
+        echo "screenshot: $OUTDIR/$name.png"
+        # "Нет" is at 112,72 (57x25) of the prompt's client area.
+        xdotool mousemove --sync --window "$prompt" $((140 * scale)) $((84 * scale)) click 1
+        if wait_gone "Ответ"; then pass "$name: 'Нет' closes the prompt"; else fail "$name: 'Нет' did not close the prompt"; fi
+    else
+        fail "$name: 'Узнать ответ' opened no prompt"
+    fi
+
+    xdotool mousemove --sync --window "$main" $((150 * scale)) $((30 * scale))
+    [[ "$wm" == openbox ]] && xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key --clearmodifiers alt+F4
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        fail "$name: still running after Alt+F4 on the question window"
+    else
+        status=0
+        wait "$APP_PID" || status=$?
+        APP_PID=""
+        if [[ $status -eq 0 ]]; then pass "$name: exit status 0"; else fail "$name: exit status $status"; fi
+    fi
+    cleanup
+}
+
+run_case scaled-openbox 1024x768 2 openbox
+run_case small-bare 640x480 1 none
+
+echo "on_screen: $FAILED failed"
+[[ $FAILED -eq 0 ]]

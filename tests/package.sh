@@ -109,16 +109,14 @@ for pair in Name=Vokrinta "Icon=$APP_ID" "StartupWMClass=$APP_ID" Exec=vokrinta;
         fail "desktop entry ${pair%%=*}: expected '${pair#*=}', got '$(entry "${pair%%=*}")'"
 done
 
-# The component id has capitals (it is the program's desktop id, and that is fixed), which
-# AppStream only hints at; any other hint is a fault. validate-tree also matches the
-# metadata with the desktop entry next to it.
+# Any hint, pedantic ones included, is a fault. validate-tree also matches the metadata
+# with the desktop entry next to it.
 appstream() {
     local out status
     out="$(appstreamcli "$@" 2>&1)"
     status=$?
     echo "$out"
-    [[ $status -eq 0 ]] &&
-        ! grep -E '^ *[EWIP]: ' <<<"$out" | grep -vq 'cid-contains-uppercase-letter'
+    [[ $status -eq 0 ]] && ! grep -Eq '^ *[EWIP]: ' <<<"$out"
 }
 run "appstreamcli validate" appstream validate --pedantic --no-net "$METAINFO"
 run "appstreamcli validate-tree" appstream validate-tree --pedantic --no-net "$ROOT"

@@ -21,6 +21,10 @@ VK_BUILD_PACKAGES=(
 # package test checks the package with.
 VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick
     lintian appstream desktop-file-utils man-db)
+# shellcheck disable=SC2034
+# What the Wayland tour needs on top of the tour's: a compositor that runs in an X
+# window, and Qt's Wayland platform plugin.
+VK_WAYLAND_PACKAGES=(weston qt6-wayland)
 
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 

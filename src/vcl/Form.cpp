@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace vcl {
 
@@ -90,13 +91,11 @@ void TForm::Show()
         // that of a form framed before, or none, and look again when it is known.
         placed_ = true;
         winId();
-        QMargins margins = windowHandle()->frameMargins();
-        placeGuessed_ = margins.isNull();
-        if (placeGuessed_)
-            margins = knownFrameMargins_;
-        else
-            knownFrameMargins_ = margins;
-        placeAskedFor_ = keptOnScreen(pos(), margins);
+        const std::optional<QMargins> known = frameMargins();
+        placeGuessed_ = !known;
+        if (known)
+            knownFrameMargins_ = *known;
+        placeAskedFor_ = keptOnScreen(pos(), known.value_or(knownFrameMargins_));
         if (placeAskedFor_ != pos())
             move(placeAskedFor_);
     }
@@ -120,16 +119,40 @@ QPoint TForm::keptOnScreen(QPoint place, const QMargins& frameMargins) const
 void TForm::moveEvent(QMoveEvent* event)
 {
     TControl::moveEvent(event);
+    checkPlaceWithFrame();
+}
+
+bool TForm::event(QEvent* event)
+{
+    // The window manager may frame the window without moving it.
+    if (event->type() == QEvent::WindowActivate)
+        checkPlaceWithFrame();
+    return TControl::event(event);
+}
+
+std::optional<QMargins> TForm::frameMargins() const
+{
+    // Until the window is framed, what Qt finds may be nothing, or garbage from the window
+    // tree as it stands (negative margins).
+    const QMargins margins = windowHandle()->frameMargins();
+    if (margins.isNull() || margins.left() < 0 || margins.top() < 0 || margins.right() < 0
+        || margins.bottom() < 0)
+        return std::nullopt;
+    return margins;
+}
+
+void TForm::checkPlaceWithFrame()
+{
     if (!placeGuessed_ || !isVisible())
+        return;
+    const std::optional<QMargins> margins = frameMargins();
+    if (!margins)
         return;
     // While the window manager frames the window, the place Qt reports may be anything
     // (relative to the new frame, say): check the place asked for, with the frame now known.
-    const QMargins margins = windowHandle()->frameMargins();
-    if (margins.isNull())
-        return;
-    knownFrameMargins_ = margins;
+    knownFrameMargins_ = *margins;
     placeGuessed_ = false;
-    const QPoint place = keptOnScreen(placeAskedFor_, margins);
+    const QPoint place = keptOnScreen(placeAskedFor_, *margins);
     if (place != placeAskedFor_) {
         placeAskedFor_ = place;
         move(place);

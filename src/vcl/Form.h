@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 class QEventLoop;
 
 namespace vcl {
@@ -69,11 +71,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyWindowFlags();
     // Where the frame goes if laid out at `place`: there, or as near as keeps it on the screen.
     QPoint keptOnScreen(QPoint place, const QMargins& frameMargins) const;
+    // The frame around the window, once it is known.
+    std::optional<QMargins> frameMargins() const;
+    void checkPlaceWithFrame();
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;

@@ -30,7 +30,8 @@ FIND="${VK_FIND_IMAGE:-$(dirname "$BINARY")/tests/find_image}"
 [[ -x "$FIND" ]] || { echo "wayland tour: no find_image helper at $FIND" >&2; exit 2; }
 mkdir -p "$OUTDIR"
 OUTDIR="$(realpath "$OUTDIR")"
-rm -f "$OUTDIR"/[0-9][0-9]-*.png "$OUTDIR"/failure.png "$OUTDIR"/{vokrinta,xvfb,weston}.log
+rm -f "$OUTDIR"/[0-9][0-9]-*.png "$OUTDIR"/failure.png "$OUTDIR"/{vokrinta,xvfb,weston}.log \
+    "$OUTDIR"/weston.out
 
 vk_need_packages "${VK_TOUR_PACKAGES[@]}" "${VK_WAYLAND_PACKAGES[@]}"
 
@@ -272,16 +273,26 @@ prompt_window() { # the screen box the prompt's frame may cover: "x y w h"
 }
 
 # locate_da: "Да", wholly inside the prompt's client area; parts of it under "Нет" aside.
+# When it is not found, DA_HIDDEN=1 says it lies (almost) wholly under "Нет": what shows
+# of it fits more than one place, or none of it shows at all.
+DA_HIDDEN=0
 locate_da() {
-    find_one "$REF/prompt.png:$(rect "${DA_HOME[@]}")" \
+    DA_HIDDEN=0
+    if ! find_one "$REF/prompt.png:$(rect "${DA_HOME[@]}")" \
         --in "$(rect "$PX" "$PY" "${PROMPT_SIZE[@]}")" \
-        --ignore "$(screen_rect "$PX" "$PY" "${NET[@]}")" || return 1
+        --ignore "$(screen_rect "$PX" "$PY" "${NET[@]}")"; then
+        if ((AMBIGUOUS)) ||
+            same_at "$PX" "$PY" "$WORK/prompt-without-da.png" "$(screen_rect "$PX" "$PY" "${NET[@]}")"; then
+            DA_HIDDEN=1
+        fi
+        return 1
+    fi
     local x y
     read -r x y <<<"$FOUND"
     DA=($((x - PX)) $((y - PY)) "${DA_HOME[2]}" "${DA_HOME[3]}")
 }
-da_moved_from() { # da_moved_from L T: "Да" found elsewhere, or hardly seen (AMBIGUOUS)
-    if locate_da; then [[ "${DA[0]} ${DA[1]}" != "$1 $2" ]]; else ((AMBIGUOUS)); fi
+da_moved_from() { # da_moved_from L T: "Да" found elsewhere, or hidden under "Нет"
+    if locate_da; then [[ "${DA[0]} ${DA[1]}" != "$1 $2" ]]; else ((DA_HIDDEN)); fi
 }
 # Where "Да" may be when it is almost wholly under "Нет" and cannot be told apart.
 DA_UNDER_NET=($((NET[0] - DA_HOME[2])) $((NET[1] - DA_HOME[3])) $((NET[2] + 2 * DA_HOME[2]))
@@ -332,7 +343,9 @@ chase() {
     move_to "$PX" "$PY" "$cx" "$cy"
     park
     if ! poll da_moved_from "${from[0]}" "${from[1]}"; then
-        if locate_da; then
+        if ! locate_prompt; then
+            fail "[flow] the prompt is no longer to be seen (round $round)"
+        elif locate_da; then
             fail "[flow] 'Да' at ${from[0]},${from[1]} did not jump when the pointer moved onto it at $cx,$cy (round $round)"
         else
             fail "[flow] 'Да' jumped from ${from[0]},${from[1]} but is not wholly inside the prompt (round $round)"
@@ -341,7 +354,7 @@ chase() {
         return 1
     fi
     settle || true
-    if ! locate_da && ((AMBIGUOUS)); then
+    if ! locate_da && ((DA_HIDDEN)); then
         pass "[flow] 'Да' jumped when the pointer moved onto it: ${from[0]},${from[1]} -> almost wholly under 'Нет' (round $round)"
         echo "wayland tour: 'Да' cannot be told apart under 'Нет'; chase stopped"
         DA=("${DA_UNDER_NET[@]}")
@@ -360,6 +373,11 @@ chase() {
 # ---------------------------------------------------------- the compositor --
 
 echo "wayland tour: $BINARY -> $OUTDIR"
+# The prompt as it looks with "Да" (almost) wholly under "Нет": its home painted over with
+# the colour around it.
+convert "$REF/prompt.png" -fill "#$(convert "$REF/prompt.png" -format '%[hex:p{0,0}]' info:)" \
+    -draw "rectangle ${DA_HOME[0]},${DA_HOME[1]} $((DA_HOME[0] + DA_HOME[2] - 1)),$((DA_HOME[1] + DA_HOME[3] - 1))" \
+    "$WORK/prompt-without-da.png"
 
 vk_start_xvfb "$WORK" "$OUTDIR" "${SCREEN[0]}x${SCREEN[1]}" || fatal "[flow] no X server"
 echo "wayland tour: X server on $DISPLAY"

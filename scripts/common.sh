@@ -12,7 +12,7 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 # dpkg-shlibdeps and file) and its tests.
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     librsvg2-bin fonts-liberation2 dpkg-dev file
 )
 # shellcheck disable=SC2034

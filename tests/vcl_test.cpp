@@ -292,6 +292,7 @@ private slots:
     void speedButtonHover();
     void speedButtonTakesNoFocus();
 
+    void radioClickMovesTheTabStop_data();
     void radioClickMovesTheTabStop();
     void radioUncheck();
     void radioGroupsArePerParent_data();
@@ -592,18 +593,35 @@ QString VclTest::only(int index) const
     return QStringLiteral("checked: %1; tab stops: %1").arg(name);
 }
 
+void VclTest::radioClickMovesTheTabStop_data()
+{
+    // Where in the 60x17 button the click lands: anywhere in its rectangle checks it, not only
+    // on the indicator and the caption.
+    QTest::addColumn<QPoint>("at");
+    QTest::addRow("on the indicator") << QPoint(6, 8);
+    QTest::addRow("on the caption") << QPoint(22, 8);
+    QTest::addRow("right of the caption") << QPoint(52, 8);
+    QTest::addRow("the top left corner") << QPoint(0, 0);
+    QTest::addRow("the bottom right corner") << QPoint(59, 16);
+}
+
 void VclTest::radioClickMovesTheTabStop()
 {
+    QFETCH(QPoint, at);
     QCOMPARE(groupState(), only(0));
     QVERIFY(showMain());
     TMainFixture& main = *main_;
-    const QPoint indicator =
-        inWindow(main.RadioButton3, QPoint(6, main.RadioButton3->height() / 2));
-    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, indicator);
+    QCOMPARE(main.RadioButton3->size(), QSize(60, 17));
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, inWindow(main.RadioButton3, at));
     QCOMPARE(groupState(), only(2));
     QCOMPARE(QApplication::focusWidget(), main.RadioButton3);
     // A click on the checked one keeps it checked.
-    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, indicator + QPoint(1, 0));
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                      inWindow(main.RadioButton3, QPoint(6, 8)));
+    QCOMPARE(groupState(), only(2));
+    // Just outside it, the click is not its.
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+                      inWindow(main.RadioButton4, QPoint(60, 8)));
     QCOMPARE(groupState(), only(2));
 
     main.RadioButton2->SetChecked(true);

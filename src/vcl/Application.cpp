@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "CommandLine.h"
 #include "Fonts.h"
 #include "Form.h"
@@ -184,6 +185,7 @@ void TApplication::Initialize()
 
     // Closing the main window ends the run, whatever else is open or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    installAccessibility();
     try {
         registerEmbeddedFonts();
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "WindowManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -176,6 +179,14 @@ int TForm::ShowModal()
     winId();
     windowHandle()->setTransientParent(over ? over->windowHandle() : nullptr);
 
+    // Qt keeps input from the other windows; the window manager is asked to keep them where
+    // they are too, as inert as a disabled window.
+    std::vector<std::pair<QPointer<QWidget>, std::vector<std::uint32_t>>> blocked;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && qobject_cast<TForm*>(window))
+            blocked.emplace_back(window, blockWindowFunctions(*window));
+    }
+
     modalResult_ = mrNone;
     QEventLoop loop;
     modalLoop_ = &loop;
@@ -185,6 +196,10 @@ int TForm::ShowModal()
     modalLoop_ = nullptr;
     placeGuessed_ = false; // from here on the place is the user's
     hide();
+    for (const auto& [window, saved] : blocked) {
+        if (window)
+            restoreWindowFunctions(*window, saved);
+    }
     if (over)
         over->activateWindow();
     return modalResult_ == mrNone ? mrCancel : modalResult_;

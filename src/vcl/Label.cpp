@@ -27,7 +27,14 @@ QStringList splitLines(const QString& text)
 
 } // namespace
 
-TLabel::TLabel(QWidget* parent) : TControl(parent), lines_(QString()) {}
+TLabel::TLabel(QWidget* parent) : TControl(parent), lines_(QString())
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(false);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void TLabel::SetCaption(const QString& value)
 {
@@ -35,6 +42,8 @@ void TLabel::SetCaption(const QString& value)
         return;
     caption_ = value;
     lines_ = splitLines(value);
+    // QLabel breaks plain text at line feeds only.
+    setText(lines_.join(QLatin1Char('\n')));
     adjustBounds();
     update();
 }
@@ -60,6 +69,8 @@ void TLabel::adjustBounds()
         resize(textSize());
 }
 
+// Each row is drawn at the font's height below the last, the way the layout measured it
+// (QLabel would add the font's leading between rows).
 void TLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

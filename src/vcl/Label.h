@@ -2,15 +2,17 @@
 
 #include "Control.h"
 
+#include <QLabel>
 #include <QStringList>
 
 namespace vcl {
 
-// Text painted on the parent's face: left-aligned, from the top, one row per line of the
-// caption (lines break at a carriage return, a line feed or both), never wrapped. With
-// AutoSize on, the label takes the size of its text: the widest line by as many rows as
-// there are lines, each row the height of the font.
-class TLabel : public TControl<QWidget> {
+// Text on the parent's face: left-aligned, from the top, one row per line of the caption
+// (lines break at a carriage return, a line feed or both), never wrapped, blanks at the ends
+// of lines kept. With AutoSize on, the label takes the size of its text: the widest line by
+// as many rows as there are lines, each row the height of the font. It takes no focus and
+// no mouse input. Its text is what it tells assistive technology, one line a row.
+class TLabel : public TControl<QLabel> {
     Q_OBJECT
 public:
     explicit TLabel(QWidget* parent);
@@ -23,6 +25,9 @@ public:
 
     // The size the text needs.
     QSize textSize() const;
+
+    QSize sizeHint() const override { return textSize(); }
+    QSize minimumSizeHint() const override { return textSize(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

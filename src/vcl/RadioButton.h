@@ -24,6 +24,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void nextCheckState() override;
+    // The whole laid-out rectangle takes the click, not just the indicator and the caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
     TRadioButton* neighbour(bool forward) const;

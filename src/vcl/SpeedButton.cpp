@@ -10,19 +10,14 @@ TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-}
-
-void TSpeedButton::SetCaption(const QString& value)
-{
-    caption_ = value;
-    update();
+    connect(this, &QAbstractButton::clicked, this, [this] { fire(OnClick, this); });
 }
 
 void TSpeedButton::paintEvent(QPaintEvent*)
 {
     QStyleOptionButton option;
     option.initFrom(this);
-    option.text = caption_;
+    option.text = text();
     option.state |= Down() ? QStyle::State_Sunken : QStyle::State_Raised;
     option.state &= ~QStyle::State_HasFocus;
     QPainter painter(this);
@@ -60,11 +55,11 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const bool click = rect().contains(event->position().toPoint());
+    const bool clicked = rect().contains(event->position().toPoint());
     pressed_ = false;
     setOver(false);
-    if (click)
-        fire(OnClick, this);
+    if (clicked)
+        click();
 }
 
 void TSpeedButton::hideEvent(QHideEvent* event)
@@ -72,6 +67,7 @@ void TSpeedButton::hideEvent(QHideEvent* event)
     // The press ends with the window: the next opening starts afresh.
     pressed_ = false;
     over_ = false;
+    setDown(false);
     TControl::hideEvent(event);
 }
 
@@ -80,6 +76,7 @@ void TSpeedButton::setOver(bool over)
     if (over_ == over)
         return;
     over_ = over;
+    setDown(Down());
     update();
 }
 

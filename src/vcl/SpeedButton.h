@@ -2,19 +2,22 @@
 
 #include "Control.h"
 
+#include <QAbstractButton>
+
 namespace vcl {
 
 // A button that never takes the keyboard focus and is worked with the mouse alone. It is
 // told of every pointer movement over it, and while a press that began on it is held, of
 // every movement wherever the pointer goes (Qt's implicit mouse grab). It is drawn raised,
-// and pushed in while pressed with the pointer over it; a release over it clicks it.
-class TSpeedButton : public TControl<QWidget> {
+// and pushed in while pressed with the pointer over it; a release over it clicks it, as
+// assistive technology's "press" does.
+class TSpeedButton : public TControl<QAbstractButton> {
     Q_OBJECT
 public:
     explicit TSpeedButton(QWidget* parent);
 
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& value);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& value) { setText(value); }
 
     bool Down() const { return pressed_ && over_; }
 
@@ -31,7 +34,6 @@ protected:
 private:
     void setOver(bool over);
 
-    QString caption_;
     bool pressed_ = false;
     bool over_ = false;
 };

@@ -141,7 +141,7 @@ private slots:
 
     void windows()
     {
-        QCOMPARE(vcl::Application->Title(), QStringLiteral("Vokrinta"));
+        QCOMPARE(vcl::Application->Title(), vcl::String("Vokrinta"));
         QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Вокринта"));
         QCOMPARE(Form1->Label1->Caption(), QStringLiteral("Вокринта"));
         QCOMPARE(Form2->Caption(), QStringLiteral("Ответ"));

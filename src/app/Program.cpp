@@ -6,7 +6,7 @@
 void startProgram()
 {
     vcl::Application->Initialize();
-    vcl::Application->SetTitle(QStringLiteral("Vokrinta"));
+    vcl::Application->SetTitle("Vokrinta");
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
 }

@@ -34,7 +34,7 @@ void TForm1::Button1Click(vcl::TObject*)
         quiz::verdictFor({RadioButton1->Checked(), RadioButton2->Checked(), RadioButton3->Checked(),
                           RadioButton4->Checked(), RadioButton5->Checked()});
     if (verdict)
-        Label4->SetCaption(QString::fromUtf8(verdict->data(), verdict->size()));
+        Label4->SetCaption(vcl::String(*verdict));
     // The focus stays where it was, under the panel.
     Panel1->SetVisible(true);
 }

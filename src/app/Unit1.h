@@ -6,7 +6,6 @@
 #include "Vcl.h"
 
 class TForm1 : public vcl::TForm {
-    Q_OBJECT
 public:
     vcl::TLabel* Label1 = nullptr;
     vcl::TLabel* Label2 = nullptr;

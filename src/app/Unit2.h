@@ -5,7 +5,6 @@
 #include "Vcl.h"
 
 class TForm2 : public vcl::TForm {
-    Q_OBJECT
 public:
     vcl::TLabel* Label1 = nullptr;
     vcl::TSpeedButton* SpeedButton1 = nullptr;

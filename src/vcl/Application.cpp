@@ -197,8 +197,9 @@ void TApplication::Initialize()
         QApplication::setWindowIcon(QIcon(icon));
 }
 
-void TApplication::SetTitle(const QString& value)
+void TApplication::SetTitle(const String& utf8)
 {
+    const QString value = QString::fromStdString(utf8);
     title_ = value;
     // Not the display name: Qt would append that to every window title. A program that
     // carries no VERSIONINFO is known to the desktop by its title.

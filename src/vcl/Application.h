@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Control.h"
 #include "FormReader.h"
 
 #include <QString>
@@ -36,8 +37,8 @@ public:
 
     // The program's name on the desktop (taskbars, window classes); window titles stay the
     // forms' own captions.
-    QString Title() const { return title_; }
-    void SetTitle(const QString& value);
+    String Title() const { return title_.toStdString(); }
+    void SetTitle(const String& value);
 
     // Creates a form of class Form, stores it in `reference` before it loads, loads its
     // layout from its form resource and runs its OnCreate.

@@ -11,9 +11,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace vcl {
+
+// Text in the forms layer's interface: UTF-8.
+using String = std::string;
 
 using TObject = QObject;
 

@@ -19,6 +19,7 @@ public:
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& value);
+    void SetCaption(const String& utf8) { SetCaption(QString::fromStdString(utf8)); }
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);

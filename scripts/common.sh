@@ -25,6 +25,10 @@ VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick
 # What the Wayland tour needs on top of the tour's: a compositor that runs in an X
 # window, and Qt's Wayland platform plugin.
 VK_WAYLAND_PACKAGES=(weston qt6-wayland)
+# shellcheck disable=SC2034
+# What the accessibility test needs: the AT-SPI bus and registry, and pyatspi for Debian's
+# python3 to read the program's tree with (dbus-daemon for the test's private session bus).
+VK_ATSPI_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
 
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 

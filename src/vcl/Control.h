@@ -7,30 +7,16 @@
 // A control *is* its Qt widget: the widget tree owns the controls, and a control's name is
 // its objectName, so a form's components can be found by the names its resource gives them.
 
-#include <QFlags>
+#include "Types.h"
+
 #include <QWidget>
 
 #include <functional>
-#include <string>
 #include <utility>
 
 namespace vcl {
 
-// Text in the forms layer's interface: UTF-8.
-using String = std::string;
-
 using TObject = QObject;
-
-enum TShiftStateFlag {
-    ssShift = 0x01,
-    ssAlt = 0x02,
-    ssCtrl = 0x04,
-    ssLeft = 0x08,
-    ssRight = 0x10,
-    ssMiddle = 0x20,
-};
-Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

@@ -10,17 +10,9 @@ class QEventLoop;
 
 namespace vcl {
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
-
-enum class TFormBorderStyle { bsSizeable, bsSingle };
-
 // `frame` moved just enough to lie inside `area`. A frame too big for the area lies on its
 // left or top edge, so that the title bar stays in reach.
 QRect keptInside(const QRect& frame, const QRect& area);
-
-enum TBorderIcon { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
-Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TBorderIcons)
 
 // A top-level window. Its layout comes from its form resource (see FormReader.h); the class
 // derived from it holds the components' fields and the event handlers.

@@ -4,7 +4,6 @@
 
 namespace vcl {
 
-enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 
 // A container painted in its parent's face colour, with an optional outer bevel.
 class TPanel : public TControl<QWidget> {

@@ -1,0 +1,73 @@
+#pragma once
+
+// The forms layer's own value types, in plain C++: text, sets of flags, the shift state that
+// comes with mouse events, modal results and the enumerations of the form resources.
+
+#include <string>
+#include <type_traits>
+
+namespace vcl {
+
+// Text in the forms layer's interface: UTF-8.
+using String = std::string;
+
+// A set of the flags of enumeration Enum, whose values are distinct bits.
+template <class Enum>
+class TSet {
+public:
+    using enum_type = Enum;
+    using Bits = std::underlying_type_t<Enum>;
+
+    constexpr TSet() = default;
+    constexpr TSet(Enum flag) : bits_(static_cast<Bits>(flag)) {} // NOLINT: a flag is a set
+
+    constexpr bool testFlag(Enum flag) const
+    {
+        return (bits_ & static_cast<Bits>(flag)) == static_cast<Bits>(flag);
+    }
+    constexpr Bits bits() const { return bits_; }
+    constexpr explicit operator bool() const { return bits_ != 0; }
+
+    constexpr TSet& operator|=(TSet other)
+    {
+        bits_ |= other.bits_;
+        return *this;
+    }
+    constexpr TSet& operator&=(TSet other)
+    {
+        bits_ &= other.bits_;
+        return *this;
+    }
+    friend constexpr TSet operator|(TSet a, TSet b) { return a |= b; }
+    friend constexpr TSet operator&(TSet a, TSet b) { return a &= b; }
+    friend constexpr bool operator==(TSet a, TSet b) = default;
+
+private:
+    Bits bits_ = 0;
+};
+
+enum TShiftStateFlag : unsigned {
+    ssShift = 0x01,
+    ssAlt = 0x02,
+    ssCtrl = 0x04,
+    ssLeft = 0x08,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+};
+using TShiftState = TSet<TShiftStateFlag>;
+constexpr TShiftState operator|(TShiftStateFlag a, TShiftStateFlag b)
+{
+    return TShiftState(a) | b;
+}
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
+
+enum class TFormBorderStyle { bsSizeable, bsSingle };
+
+enum TBorderIcon : unsigned { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
+using TBorderIcons = TSet<TBorderIcon>;
+constexpr TBorderIcons operator|(TBorderIcon a, TBorderIcon b) { return TBorderIcons(a) | b; }
+
+enum class TPanelBevel { bvNone, bvLowered, bvRaised };
+
+} // namespace vcl

@@ -51,7 +51,16 @@ start_session() { # start_session LOG COMMAND...: run COMMAND in a new session; 
     STARTED=$!
     SESSIONS+=("$STARTED")
 }
-session_pids() { ps -e -o pid=,sid= | awk -v sid="$1" '$2 == sid { print $1 }'; }
+session_pids() { # session_pids SID: the processes in that session, from /proc (no procps needed)
+    local stat rest sid
+    for stat in /proc/[0-9]*/stat; do
+        { read -r rest <"$stat"; } 2>/dev/null || continue
+        rest="${rest##*) }" # state ppid pgrp session ..., after the command name
+        read -r _ _ _ sid _ <<<"$rest"
+        [[ "$sid" == "$1" ]] && echo "${stat//[^0-9]/}"
+    done
+    return 0
+}
 stop_session() { # stop_session SID: TERM to its leader, then TERM, then KILL to what is left
     local sid="$1" pids i
     vk_stop_pid "$sid"

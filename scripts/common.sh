@@ -13,8 +13,12 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    librsvg2-bin fonts-liberation2 dpkg-dev file
+    librsvg2-bin fonts-liberation2 dpkg-dev file doctest-dev
 )
+# shellcheck disable=SC2034
+# The cross build for Windows and what runs its tests: mingw-w64 and Wine (the wine package
+# gives the `wine` command).
+VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine)
 # shellcheck disable=SC2034
 # What the screen tour needs on top: a private X server, a window manager,
 # pointer/keyboard driving, window inspection and screenshots; and what the

@@ -1,28 +1,72 @@
 // The quiz itself: its texts, the rule that picks a verdict, and the random jumps of "Да".
+//
+// Tables of cases are loops over rows; each row's name is logged, so a failure names its row.
+// A check that fails inside a row's long loop ends that loop, not the other rows.
 
 #include "Placement.h"
 #include "Quiz.h"
 #include "Random.h"
 
-#include <QStringList>
-#include <QTest>
+#include <doctest/doctest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
+
+using Lines = std::vector<std::string_view>;
+
+// Lists print as {"a", "b"} in failure messages.
+template <>
+struct doctest::StringMaker<Lines> {
+    static doctest::String convert(const Lines& lines)
+    {
+        std::string out = "{";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out.append(i ? ", \"" : "\"").append(lines[i]).append("\"");
+        out += "}";
+        return out.c_str();
+    }
+};
 
 namespace {
 
-QString text(std::string_view utf8)
+// Characters as the user reads them: code points of the UTF-8 text, not bytes.
+std::size_t codePoints(std::string_view utf8)
 {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    }));
 }
 
-// Characters as the user reads them: code points, not bytes or UTF-16 units.
-qsizetype codePoints(const QString& s)
+// The parts between separators, empty ones included.
+Lines split(std::string_view text, char separator)
 {
-    return s.toUcs4().size();
+    Lines parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+std::string join(const Lines& lines, char separator)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            joined += separator;
+        joined += lines[i];
+    }
+    return joined;
 }
 
 using Selection = std::array<bool, quiz::choiceCount>;
@@ -44,263 +88,255 @@ double chiSquare(quiz::Random& random, std::uint32_t bound, int buckets, int dra
 
 } // namespace
 
-Q_DECLARE_METATYPE(Selection)
-
-class QuizTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void fixedTexts();
-    void captions();
-    void verdicts_data();
-    void verdicts();
-
-    void verdictRule_data();
-    void verdictRule();
-    void startsAtTheFirstChoice();
-
-    void drawStaysBelowTheBound_data();
-    void drawStaysBelowTheBound();
-    void drawIsUniform_data();
-    void drawIsUniform();
-    void seedFixesTheSequence();
-    void differentSeedsDiffer();
-
-    void placeDrawsLeftThenTop_data();
-    void placeDrawsLeftThenTop();
-    void placesCoverTheWholeRange();
-};
-
-void QuizTest::fixedTexts()
+TEST_SUITE("texts")
 {
-    QCOMPARE(text(quiz::heading), QStringLiteral("Вокринта"));
-    QCOMPARE(text(quiz::questionLine1), QStringLiteral("Сколько нужно спектрумистов,"));
-    QCOMPARE(text(quiz::questionLine2), QStringLiteral("чтобы вкрутить одну лампочку"));
-}
-
-void QuizTest::captions()
-{
-    QStringList captions;
-    for (const quiz::Choice& choice : quiz::choices)
-        captions << text(choice.caption);
-    QCOMPARE(captions, (QStringList{"1", "2", "4", "8", "16"}));
-}
-
-void QuizTest::verdicts_data()
-{
-    QTest::addColumn<int>("choice");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("length");
-
-    QTest::newRow("one: the demoparty stream")
-        << 0
-        << QStringList{"Ответ неправильный.",      "Один спектрумист не ", "сможет закрутить ",
-                       "лампочку, потому что он ", "будет смотреть ",      "трансляцию демопати"}
-        << 119;
-    QTest::newRow("two: one watches, one left for the party")
-        << 1 << QStringList{"Ответ неправильный.",  "Два спектрумиста не ",
-                            "смогут закрутить ",    "лампочку, так как первый ",
-                            "смотрит трансляцию, ", "а второй уехал на пати"}
-        << 128;
-    QTest::newRow("four: the deadline has passed")
-        << 2 << QStringList{"Ответ неправильный.",     "Четыре спектрумиста не ",
-                            "смогут закрутить ",       "лампочку, так как ",
-                            "дедлаин прошел, а дема ", "готова только на половину"}
-        << 130;
-    QTest::newRow("eight: shouting AMIGA")
-        << 3 << QStringList{"Ответ неправильный.", "Восемь спектрумистов не ", "смогут закрутить ",
-                            "лампочку, так как ",  "будут кричать ",           "АМИИИГААААА!!!"}
-        << 111;
-    QTest::newRow("sixteen: four-bit, seven lines") << 4
-                                                    << QStringList{"Ответ неправильный.",
-                                                                   "Шестнадцать ",
-                                                                   "спектрумистов не смогут ",
-                                                                   "закрутить лампочку, так ",
-                                                                   "как спектрумисты, ",
-                                                                   "закручивающие лампочку",
-                                                                   "4-х битные."}
-                                                    << 136;
-}
-
-void QuizTest::verdicts()
-{
-    QFETCH(int, choice);
-    QFETCH(QStringList, lines);
-    QFETCH(int, length);
-
-    const QString verdict = text(quiz::choices[static_cast<std::size_t>(choice)].verdict);
-    QCOMPARE(verdict, lines.join(u'\r'));
-    QCOMPARE(verdict.split(u'\r').size(), lines.size());
-    QCOMPARE(codePoints(verdict), length);
-    QCOMPARE(verdict.split(u'\r').first(), QStringLiteral("Ответ неправильный."));
-    QVERIFY(!verdict.contains(u'\n'));
-    QVERIFY(!verdict.endsWith(u'\r'));
-}
-
-void QuizTest::verdictRule_data()
-{
-    QTest::addColumn<Selection>("selected");
-    QTest::addColumn<int>("verdict"); // the choice whose verdict is shown; -1 for none
-
-    QTest::newRow("only 1 selected") << Selection{true, false, false, false, false} << 0;
-    QTest::newRow("only 2 selected") << Selection{false, true, false, false, false} << 1;
-    QTest::newRow("only 4 selected") << Selection{false, false, true, false, false} << 2;
-    QTest::newRow("only 8 selected") << Selection{false, false, false, true, false} << 3;
-    QTest::newRow("only 16 selected") << Selection{false, false, false, false, true} << 4;
-    QTest::newRow("nothing selected: no verdict") << Selection{} << -1;
-    QTest::newRow("1 and 4: the later one wins") << Selection{true, false, true, false, false} << 2;
-    QTest::newRow("2 and 16: the last one wins") << Selection{false, true, false, false, true} << 4;
-    QTest::newRow("all selected: 16 wins") << Selection{true, true, true, true, true} << 4;
-    QTest::newRow("all but 16: 8 wins") << Selection{true, true, true, true, false} << 3;
-}
-
-void QuizTest::verdictRule()
-{
-    QFETCH(Selection, selected);
-    QFETCH(int, verdict);
-
-    const std::optional<std::string_view> result = quiz::verdictFor(selected);
-    if (verdict < 0) {
-        QVERIFY(!result.has_value());
-        return;
+    TEST_CASE("the heading and the question")
+    {
+        CHECK(quiz::heading == "Вокринта");
+        CHECK(quiz::questionLine1 == "Сколько нужно спектрумистов,");
+        CHECK(quiz::questionLine2 == "чтобы вкрутить одну лампочку");
     }
-    QVERIFY(result.has_value());
-    QCOMPARE(text(*result), text(quiz::choices[static_cast<std::size_t>(verdict)].verdict));
-}
 
-void QuizTest::startsAtTheFirstChoice()
-{
-    QCOMPARE(quiz::initialChoice, std::size_t{0});
-    QCOMPARE(text(quiz::choices[quiz::initialChoice].caption), QStringLiteral("1"));
-}
-
-void QuizTest::drawStaysBelowTheBound_data()
-{
-    QTest::addColumn<quint32>("bound");
-
-    QTest::newRow("bound 1: always 0") << quint32{1};
-    QTest::newRow("bound 2") << quint32{2};
-    QTest::newRow("bound 100: the top edges") << quint32{100};
-    QTest::newRow("bound 140: the left edges") << quint32{140};
-    QTest::newRow("bound 2^31+1: nearly half the products rejected") << quint32{0x80000001u};
-    QTest::newRow("bound 0xFFFFFFFF: the largest") << quint32{0xFFFFFFFFu};
-}
-
-void QuizTest::drawStaysBelowTheBound()
-{
-    QFETCH(quint32, bound);
-
-    quiz::Random random(20240607u);
-    std::uint32_t largest = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const std::uint32_t value = random.draw(bound);
-        if (value >= bound)
-            QFAIL(qPrintable(QStringLiteral("draw %1 gave %2").arg(i).arg(value)));
-        largest = std::max(largest, value);
+    TEST_CASE("the captions of the choices, top to bottom")
+    {
+        Lines captions;
+        for (const quiz::Choice& choice : quiz::choices)
+            captions.push_back(choice.caption);
+        CHECK(captions == Lines{"1", "2", "4", "8", "16"});
     }
-    // Not stuck low either: the upper half is reached (for bound 1, 0 is all there is).
-    QVERIFY(largest >= bound / 2);
-}
 
-void QuizTest::drawIsUniform_data()
-{
-    QTest::addColumn<quint32>("bound");
-    QTest::addColumn<int>("buckets");
-
-    QTest::newRow("left edges, one bucket per value") << quint32{140} << 140;
-    QTest::newRow("top edges, one bucket per value") << quint32{100} << 100;
-    // A plain modulo would make the lowest third twice as likely as each of the others.
-    QTest::newRow("bound 3*2^30 in thirds: no modulo bias") << quint32{0xC0000000u} << 3;
-}
-
-void QuizTest::drawIsUniform()
-{
-    QFETCH(quint32, bound);
-    QFETCH(int, buckets);
-
-    quiz::Random random(12345u);
-    const double statistic = chiSquare(random, bound, buckets, buckets * 2000);
-    // Far beyond the 0.1% point for these degrees of freedom; a skewed draw lands well past it.
-    const double freedom = buckets - 1;
-    const double critical = freedom + 6 * std::sqrt(2 * freedom) + 10;
-    QVERIFY2(statistic < critical,
-             qPrintable(QStringLiteral("chi-square %1, critical %2").arg(statistic).arg(critical)));
-}
-
-void QuizTest::seedFixesTheSequence()
-{
-    quiz::Random a(7u);
-    quiz::Random b(7u);
-    std::vector<std::uint32_t> first;
-    for (int i = 0; i < 1000; ++i) {
-        first.push_back(a.draw(140));
-        QCOMPARE(b.draw(140), first.back());
+    TEST_CASE("each choice's verdict: its lines, separated by a carriage return")
+    {
+        struct Row {
+            std::string_view name;
+            std::size_t choice;
+            Lines lines;
+            std::size_t length; // in code points
+        };
+        const std::vector<Row> rows = {
+            {"one: the demoparty stream", 0,
+             {"Ответ неправильный.", "Один спектрумист не ", "сможет закрутить ",
+              "лампочку, потому что он ", "будет смотреть ", "трансляцию демопати"},
+             119},
+            {"two: one watches, one left for the party", 1,
+             {"Ответ неправильный.", "Два спектрумиста не ", "смогут закрутить ",
+              "лампочку, так как первый ", "смотрит трансляцию, ", "а второй уехал на пати"},
+             128},
+            {"four: the deadline has passed", 2,
+             {"Ответ неправильный.", "Четыре спектрумиста не ", "смогут закрутить ",
+              "лампочку, так как ", "дедлаин прошел, а дема ", "готова только на половину"},
+             130},
+            {"eight: shouting AMIGA", 3,
+             {"Ответ неправильный.", "Восемь спектрумистов не ", "смогут закрутить ",
+              "лампочку, так как ", "будут кричать ", "АМИИИГААААА!!!"},
+             111},
+            {"sixteen: four-bit, seven lines", 4,
+             {"Ответ неправильный.", "Шестнадцать ", "спектрумистов не смогут ",
+              "закрутить лампочку, так ", "как спектрумисты, ", "закручивающие лампочку",
+              "4-х битные."},
+             136},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            const std::string_view verdict = quiz::choices[row.choice].verdict;
+            CHECK(verdict == join(row.lines, '\r'));
+            CHECK(split(verdict, '\r').size() == row.lines.size());
+            CHECK(codePoints(verdict) == row.length);
+            CHECK(split(verdict, '\r').front() == "Ответ неправильный.");
+            CHECK(verdict.find('\n') == std::string_view::npos);
+            CHECK_FALSE(verdict.ends_with('\r'));
+        }
     }
-    // Seeding again starts the same sequence over.
-    a.seed(7u);
-    for (int i = 0; i < 1000; ++i)
-        QCOMPARE(a.draw(140), first[static_cast<std::size_t>(i)]);
 }
 
-void QuizTest::differentSeedsDiffer()
+TEST_SUITE("the verdict rule")
 {
-    quiz::Random a(1u);
-    quiz::Random b(2u);
-    int same = 0;
-    for (int i = 0; i < 1000; ++i)
-        same += a.draw(0xFFFFFFFFu) == b.draw(0xFFFFFFFFu);
-    QCOMPARE(same, 0);
-}
-
-void QuizTest::placeDrawsLeftThenTop_data()
-{
-    QTest::addColumn<quint32>("seed");
-
-    QTest::newRow("seed 0") << quint32{0};
-    QTest::newRow("seed 1") << quint32{1};
-    QTest::newRow("seed 0xDEADBEEF") << quint32{0xDEADBEEFu};
-    QTest::newRow("seed 0xFFFFFFFF") << quint32{0xFFFFFFFFu};
-}
-
-void QuizTest::placeDrawsLeftThenTop()
-{
-    QFETCH(quint32, seed);
-
-    quiz::Random jumps(seed);
-    quiz::Random direct(seed);
-    for (int i = 0; i < 200; ++i) {
-        const quiz::Place place = quiz::nextPlace(jumps);
-        const auto left = static_cast<int>(direct.draw(140));
-        const auto top = static_cast<int>(direct.draw(100));
-        QCOMPARE(place.left, left);
-        QCOMPARE(place.top, top);
+    TEST_CASE("the last selected choice in display order gives the verdict")
+    {
+        struct Row {
+            std::string_view name;
+            Selection selected;
+            int verdict; // the choice whose verdict is shown; -1 for none
+        };
+        const Row rows[] = {
+            {"only 1 selected", {true, false, false, false, false}, 0},
+            {"only 2 selected", {false, true, false, false, false}, 1},
+            {"only 4 selected", {false, false, true, false, false}, 2},
+            {"only 8 selected", {false, false, false, true, false}, 3},
+            {"only 16 selected", {false, false, false, false, true}, 4},
+            {"nothing selected: no verdict", {}, -1},
+            {"1 and 4: the later one wins", {true, false, true, false, false}, 2},
+            {"2 and 16: the last one wins", {false, true, false, false, true}, 4},
+            {"all selected: 16 wins", {true, true, true, true, true}, 4},
+            {"all but 16: 8 wins", {true, true, true, true, false}, 3},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            const std::optional<std::string_view> result = quiz::verdictFor(row.selected);
+            if (row.verdict < 0) {
+                CHECK_FALSE(result.has_value());
+                continue;
+            }
+            CHECK(result.has_value());
+            if (result)
+                CHECK(*result == quiz::choices[static_cast<std::size_t>(row.verdict)].verdict);
+        }
     }
-    QCOMPARE(jumps.state(), direct.state());
-}
 
-void QuizTest::placesCoverTheWholeRange()
-{
-    quiz::Random random(99u);
-    std::array<int, 141> lefts{};
-    std::array<int, 101> tops{};
-    for (int i = 0; i < 20000; ++i) {
-        const quiz::Place place = quiz::nextPlace(random);
-        QVERIFY(place.left >= 0 && place.left < 140);
-        QVERIFY(place.top >= 0 && place.top < 100);
-        // The 57 x 25 button stays inside the 204 x 135 client area.
-        QVERIFY(place.left + 57 <= 204);
-        QVERIFY(place.top + 25 <= 135);
-        ++lefts[static_cast<std::size_t>(place.left)];
-        ++tops[static_cast<std::size_t>(place.top)];
+    TEST_CASE("the quiz starts at the first choice")
+    {
+        CHECK(quiz::initialChoice == std::size_t{0});
+        CHECK(quiz::choices[quiz::initialChoice].caption == "1");
     }
-    for (int left = 0; left < 140; ++left)
-        QVERIFY2(lefts[static_cast<std::size_t>(left)] > 0, qPrintable(QString::number(left)));
-    for (int top = 0; top < 100; ++top)
-        QVERIFY2(tops[static_cast<std::size_t>(top)] > 0, qPrintable(QString::number(top)));
-    QCOMPARE(lefts[140], 0);
-    QCOMPARE(tops[100], 0);
 }
 
-QTEST_APPLESS_MAIN(QuizTest)
+TEST_SUITE("the random source")
+{
+    TEST_CASE("a draw stays below its bound")
+    {
+        struct Row {
+            std::string_view name;
+            std::uint32_t bound;
+        };
+        const Row rows[] = {
+            {"bound 1: always 0", 1},
+            {"bound 2", 2},
+            {"bound 100: the top edges", 100},
+            {"bound 140: the left edges", 140},
+            {"bound 2^31+1: nearly half the products rejected", 0x80000001u},
+            {"bound 0xFFFFFFFF: the largest", 0xFFFFFFFFu},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            quiz::Random random(20240607u);
+            std::uint32_t largest = 0;
+            bool below = true;
+            for (int i = 0; i < 20000 && below; ++i) {
+                const std::uint32_t value = random.draw(row.bound);
+                CAPTURE(i);
+                CHECK(value < row.bound);
+                below = value < row.bound;
+                largest = std::max(largest, value);
+            }
+            // Not stuck low either: the upper half is reached (for bound 1, 0 is all there is).
+            if (below)
+                CHECK(largest >= row.bound / 2);
+        }
+    }
 
-#include "quiz_test.moc"
+    TEST_CASE("draws are uniform")
+    {
+        struct Row {
+            std::string_view name;
+            std::uint32_t bound;
+            int buckets;
+        };
+        const Row rows[] = {
+            {"left edges, one bucket per value", 140, 140},
+            {"top edges, one bucket per value", 100, 100},
+            // A plain modulo would make the lowest third twice as likely as each of the others.
+            {"bound 3*2^30 in thirds: no modulo bias", 0xC0000000u, 3},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            quiz::Random random(12345u);
+            const double statistic = chiSquare(random, row.bound, row.buckets, row.buckets * 2000);
+            // Far beyond the 0.1% point for these degrees of freedom; a skewed draw lands well
+            // past it.
+            const double freedom = row.buckets - 1;
+            const double critical = freedom + 6 * std::sqrt(2 * freedom) + 10;
+            CHECK_MESSAGE(statistic < critical,
+                          "chi-square " << statistic << ", critical " << critical);
+        }
+    }
+
+    TEST_CASE("a seed fixes the sequence")
+    {
+        quiz::Random a(7u);
+        quiz::Random b(7u);
+        std::vector<std::uint32_t> first;
+        for (int i = 0; i < 1000; ++i) {
+            CAPTURE(i);
+            first.push_back(a.draw(140));
+            REQUIRE(b.draw(140) == first.back());
+        }
+        // Seeding again starts the same sequence over.
+        a.seed(7u);
+        for (int i = 0; i < 1000; ++i) {
+            CAPTURE(i);
+            REQUIRE(a.draw(140) == first[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    TEST_CASE("different seeds give different sequences")
+    {
+        quiz::Random a(1u);
+        quiz::Random b(2u);
+        int same = 0;
+        for (int i = 0; i < 1000; ++i)
+            same += a.draw(0xFFFFFFFFu) == b.draw(0xFFFFFFFFu);
+        CHECK(same == 0);
+    }
+}
+
+TEST_SUITE("where Да jumps")
+{
+    TEST_CASE("a jump draws the left edge, then the top edge")
+    {
+        struct Row {
+            std::string_view name;
+            std::uint32_t seed;
+        };
+        const Row rows[] = {
+            {"seed 0", 0},
+            {"seed 1", 1},
+            {"seed 0xDEADBEEF", 0xDEADBEEFu},
+            {"seed 0xFFFFFFFF", 0xFFFFFFFFu},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            quiz::Random jumps(row.seed);
+            quiz::Random direct(row.seed);
+            bool same = true;
+            for (int i = 0; i < 200 && same; ++i) {
+                const quiz::Place place = quiz::nextPlace(jumps);
+                const auto left = static_cast<int>(direct.draw(140));
+                const auto top = static_cast<int>(direct.draw(100));
+                CAPTURE(i);
+                CHECK(place.left == left);
+                CHECK(place.top == top);
+                same = place.left == left && place.top == top;
+            }
+            if (same)
+                CHECK(jumps.state() == direct.state());
+        }
+    }
+
+    TEST_CASE("jumps reach every place in the range and no other")
+    {
+        quiz::Random random(99u);
+        std::array<int, 141> lefts{};
+        std::array<int, 101> tops{};
+        for (int i = 0; i < 20000; ++i) {
+            const quiz::Place place = quiz::nextPlace(random);
+            CAPTURE(i);
+            REQUIRE((place.left >= 0 && place.left < 140));
+            REQUIRE((place.top >= 0 && place.top < 100));
+            // The 57 x 25 button stays inside the 204 x 135 client area.
+            REQUIRE(place.left + 57 <= 204);
+            REQUIRE(place.top + 25 <= 135);
+            ++lefts[static_cast<std::size_t>(place.left)];
+            ++tops[static_cast<std::size_t>(place.top)];
+        }
+        for (int left = 0; left < 140; ++left) {
+            CAPTURE(left);
+            REQUIRE(lefts[static_cast<std::size_t>(left)] > 0);
+        }
+        for (int top = 0; top < 100; ++top) {
+            CAPTURE(top);
+            REQUIRE(tops[static_cast<std::size_t>(top)] > 0);
+        }
+        CHECK(lefts[140] == 0);
+        CHECK(tops[100] == 0);
+    }
+}

@@ -430,12 +430,12 @@ void ReaderTest::versionInfo_data()
 void ReaderTest::versionInfo()
 {
     QFETCH(QByteArray, text);
-    const vcl::TVersionInfo info = vcl::parseVersionInfo(text, QStringLiteral("VERSIONINFO"));
-    QCOMPARE(info.productName, QStringLiteral("Vokrinta"));
-    QCOMPARE(info.internalName, QStringLiteral("vokrinta"));
-    QCOMPARE(info.productVersion, QStringLiteral("1.2.3"));
-    QCOMPARE(info.fileDescription, QStringLiteral("A quiz = a joke"));
-    QCOMPARE(info.appId, QStringLiteral("org.example.Quiz"));
+    const vcl::TVersionInfo info = vcl::parseVersionInfo(text.toStdString(), "VERSIONINFO");
+    QCOMPARE(info.productName, vcl::String("Vokrinta"));
+    QCOMPARE(info.internalName, vcl::String("vokrinta"));
+    QCOMPARE(info.productVersion, vcl::String("1.2.3"));
+    QCOMPARE(info.fileDescription, vcl::String("A quiz = a joke"));
+    QCOMPARE(info.appId, vcl::String("org.example.Quiz"));
 }
 
 void ReaderTest::badVersionInfo_data()
@@ -467,7 +467,7 @@ void ReaderTest::badVersionInfo()
     QFETCH(QByteArray, text);
     QFETCH(QString, message);
     try {
-        vcl::parseVersionInfo(text, QStringLiteral("VERSIONINFO"));
+        vcl::parseVersionInfo(text.toStdString(), "VERSIONINFO");
         QFAIL("accepted");
     } catch (const vcl::EStartupError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), message);

@@ -149,9 +149,9 @@ void TApplication::Initialize()
         answerHelpOrVersion(argc_, argv_, *info);
         // The id names the program to the desktop: its window class on X11, its app id on
         // Wayland, its desktop entry.
-        QCoreApplication::setApplicationName(info->appId);
-        QCoreApplication::setApplicationVersion(info->productVersion);
-        QGuiApplication::setDesktopFileName(info->appId);
+        QCoreApplication::setApplicationName(QString::fromStdString(info->appId));
+        QCoreApplication::setApplicationVersion(QString::fromStdString(info->productVersion));
+        QGuiApplication::setDesktopFileName(QString::fromStdString(info->appId));
     }
 
     // The classic look: Qt's own Windows style, set before Qt starts so that a style the
@@ -161,7 +161,7 @@ void TApplication::Initialize()
         QApplication::setStyle(classic);
 
     // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
-    startupMessages.program = info ? info->internalName
+    startupMessages.program = info ? QString::fromStdString(info->internalName)
                                    : QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
                                          .section(QLatin1Char('/'), -1);
     startupMessages.previous = qInstallMessageHandler(startupMessageHandler);
@@ -195,6 +195,18 @@ void TApplication::Initialize()
     const QString icon = QStringLiteral(":/icons/MAINICON.png");
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
+}
+
+std::optional<TVersionInfo> programVersionInfo()
+{
+    QFile file(QStringLiteral(":/VERSIONINFO"));
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EStartupError("cannot read the resource VERSIONINFO");
+    const QByteArray text = file.readAll();
+    return parseVersionInfo(std::string_view(text.constData(), std::size_t(text.size())),
+                            "VERSIONINFO");
 }
 
 void TApplication::SetTitle(const String& utf8)

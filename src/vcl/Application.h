@@ -2,6 +2,7 @@
 
 #include "Control.h"
 #include "FormReader.h"
+#include "VersionInfo.h"
 
 #include <QString>
 
@@ -15,11 +16,6 @@ namespace vcl {
 
 class TForm;
 
-// Start-up could not go on: no display, a broken form resource, a missing embedded font.
-class EStartupError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The one application object: it owns every form, the first form it creates is the main
 // window, and closing the main window ends the run.

@@ -62,7 +62,7 @@ void answerHelpOrVersion(int argc, char** argv, const TVersionInfo& info)
 
     QCommandLineParser parser;
     setUp(parser);
-    parser.setApplicationDescription(info.fileDescription);
+    parser.setApplicationDescription(QString::fromStdString(info.fileDescription));
     for (const QtOption& option : qtOptions) {
         QCommandLineOption qt(QString::fromLatin1(option.name),
                               QString::fromUtf8(option.description ? option.description : ""),
@@ -76,8 +76,8 @@ void answerHelpOrVersion(int argc, char** argv, const TVersionInfo& info)
     if (!parser.isSet(helpOption) && !parser.isSet(versionOption))
         return;
 
-    QCoreApplication::setApplicationName(info.internalName);
-    QCoreApplication::setApplicationVersion(info.productVersion);
+    QCoreApplication::setApplicationName(QString::fromStdString(info.internalName));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(info.productVersion));
     QCoreApplication core(argc, argv);
     if (parser.isSet(helpOption))
         parser.showHelp(EXIT_SUCCESS);

@@ -1,23 +1,17 @@
 #include "VersionInfo.h"
 
-#include "Application.h"
-
-#include <QFile>
-#include <QList>
-
 #include <array>
-#include <utility>
 
 namespace vcl {
 
 namespace {
 
 struct Key {
-    const char* name;
-    QString TVersionInfo::*field;
+    std::string_view name;
+    String TVersionInfo::*field;
 };
 
-const std::array<Key, 5> keys{{
+constexpr std::array<Key, 5> keys{{
     {"ProductName", &TVersionInfo::productName},
     {"InternalName", &TVersionInfo::internalName},
     {"ProductVersion", &TVersionInfo::productVersion},
@@ -25,61 +19,56 @@ const std::array<Key, 5> keys{{
     {"AppId", &TVersionInfo::appId},
 }};
 
-[[noreturn]] void fail(const QString& resource, int line, const QString& what)
+[[noreturn]] void fail(const String& resource, int line, const String& what)
 {
-    throw EStartupError(QStringLiteral("%1 line %2: %3").arg(resource).arg(line).arg(what)
-                            .toStdString());
+    throw EStartupError(resource + " line " + std::to_string(line) + ": " + what);
+}
+
+bool blank(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 } // namespace
 
-TVersionInfo parseVersionInfo(const QByteArray& text, const QString& resource)
+TVersionInfo parseVersionInfo(std::string_view text, const String& resource)
 {
     TVersionInfo info;
     std::array<bool, keys.size()> seen{};
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const int number = int(index + 1);
-        QByteArray line = lines[index];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith('#'))
+    int number = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (blank(line) || line.front() == '#')
             continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            fail(resource, number, QStringLiteral("expected Key=Value"));
-        const QByteArray name = line.left(equals);
-        const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (value.isEmpty())
-            fail(resource, number, QStringLiteral("%1 has no value").arg(QString::fromUtf8(name)));
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0)
+            fail(resource, number, "expected Key=Value");
+        const std::string_view name = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        if (value.empty())
+            fail(resource, number, String(name) + " has no value");
         std::size_t k = 0;
         while (k < keys.size() && name != keys[k].name)
             ++k;
         if (k == keys.size())
-            fail(resource, number, QStringLiteral("unknown key '%1'").arg(QString::fromUtf8(name)));
+            fail(resource, number, "unknown key '" + String(name) + "'");
         if (seen[k])
-            fail(resource, number, QStringLiteral("%1 given twice").arg(QString::fromUtf8(name)));
+            fail(resource, number, String(name) + " given twice");
         seen[k] = true;
-        info.*keys[k].field = value;
+        info.*keys[k].field = String(value);
     }
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (!seen[k])
-            throw EStartupError(QStringLiteral("%1: %2 is missing")
-                                    .arg(resource, QString::fromLatin1(keys[k].name))
-                                    .toStdString());
+            throw EStartupError(resource + ": " + String(keys[k].name) + " is missing");
     }
     return info;
-}
-
-std::optional<TVersionInfo> programVersionInfo()
-{
-    const QString resource = QStringLiteral(":/VERSIONINFO");
-    QFile file(resource);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EStartupError(QStringLiteral("cannot read %1").arg(resource).toStdString());
-    return parseVersionInfo(file.readAll(), resource);
 }
 
 } // namespace vcl

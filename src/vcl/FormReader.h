@@ -21,6 +21,8 @@
 // The reader is strict. A syntax error, an unknown class, property or value, a component the
 // form class declares but the resource lacks, or a binding to a handler the form does not
 // have stops the load with an EFormError that names the resource, the line and the word.
+// The text is parsed by parseForm (FormParser.h), the same on every port; this port builds the
+// Qt form from the tree.
 //
 // A form class lists its fields and handlers once, as member pointers, in formClass():
 //
@@ -34,12 +36,12 @@
 // so the compiler checks the types and the reader checks the names.
 
 #include "Control.h"
+#include "FormParser.h" // EFormError
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,11 +49,6 @@
 namespace vcl {
 
 class TForm;
-
-class EFormError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 using THandler = std::variant<TNotifyEvent, TMouseMoveEvent>;
 

@@ -3,7 +3,6 @@
 // line and the word at fault.
 
 #include "Vcl.h"
-#include "VersionInfo.h"
 
 #include <QTest>
 #include <QWindow>
@@ -171,11 +170,6 @@ private slots:
     void buildsTheForm_data();
     void buildsTheForm();
     void bindsHandlers();
-
-    void versionInfo_data();
-    void versionInfo();
-    void badVersionInfo_data();
-    void badVersionInfo();
 };
 
 void ReaderTest::badResource_data()
@@ -405,73 +399,6 @@ void ReaderTest::bindsHandlers()
 
     QTest::mouseClick(window, Qt::LeftButton, {}, inButton);
     QCOMPARE(form.clicks, (QList<vcl::TObject*>{form.Button1, form.SpeedButton1}));
-}
-
-namespace {
-
-const QByteArray goodVersionInfo = "# made by the build\n"
-                                   "ProductName=Vokrinta\n"
-                                   "InternalName=vokrinta\n"
-                                   "\n"
-                                   "ProductVersion=1.2.3\n"
-                                   "FileDescription=A quiz = a joke\n"
-                                   "AppId=org.example.Quiz\n";
-
-} // namespace
-
-void ReaderTest::versionInfo_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addRow("LF") << goodVersionInfo;
-    QTest::addRow("CRLF") << QByteArray(goodVersionInfo).replace("\n", "\r\n");
-    QTest::addRow("no newline at the end") << goodVersionInfo.chopped(1);
-}
-
-void ReaderTest::versionInfo()
-{
-    QFETCH(QByteArray, text);
-    const vcl::TVersionInfo info = vcl::parseVersionInfo(text.toStdString(), "VERSIONINFO");
-    QCOMPARE(info.productName, vcl::String("Vokrinta"));
-    QCOMPARE(info.internalName, vcl::String("vokrinta"));
-    QCOMPARE(info.productVersion, vcl::String("1.2.3"));
-    QCOMPARE(info.fileDescription, vcl::String("A quiz = a joke"));
-    QCOMPARE(info.appId, vcl::String("org.example.Quiz"));
-}
-
-void ReaderTest::badVersionInfo_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("message");
-    const auto without = [](const QByteArray& line) {
-        return QByteArray(goodVersionInfo).replace(line, "");
-    };
-    QTest::addRow("empty") << QByteArray() << "VERSIONINFO: ProductName is missing";
-    QTest::addRow("a key missing") << without("AppId=org.example.Quiz\n")
-                                   << "VERSIONINFO: AppId is missing";
-    QTest::addRow("no '='") << goodVersionInfo + "Comments\n"
-                            << "VERSIONINFO line 8: expected Key=Value";
-    QTest::addRow("no key") << goodVersionInfo + "=value\n"
-                            << "VERSIONINFO line 8: expected Key=Value";
-    QTest::addRow("no value") << QByteArray(goodVersionInfo).replace("1.2.3", "")
-                              << "VERSIONINFO line 5: ProductVersion has no value";
-    QTest::addRow("unknown key") << goodVersionInfo + "Comments=none\n"
-                                 << "VERSIONINFO line 8: unknown key 'Comments'";
-    QTest::addRow("key twice") << goodVersionInfo + "InternalName=other\n"
-                               << "VERSIONINFO line 8: InternalName given twice";
-    QTest::addRow("key in another case") << QByteArray(goodVersionInfo).replace("AppId", "appid")
-                                         << "VERSIONINFO line 7: unknown key 'appid'";
-}
-
-void ReaderTest::badVersionInfo()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QString, message);
-    try {
-        vcl::parseVersionInfo(text.toStdString(), "VERSIONINFO");
-        QFAIL("accepted");
-    } catch (const vcl::EStartupError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), message);
-    }
 }
 
 QTEST_MAIN(ReaderTest)

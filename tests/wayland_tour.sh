@@ -541,10 +541,18 @@ verdict $status "[keys] the program goes on after Alt+F4 on the prompt, the ques
 shot prompt-closed
 
 # Alt+F4 on the question window, made active by a click where nothing is, ends the program.
+# Weston hands the keyboard to the window it was clicked on in its own time: under load a key
+# sent at once may reach no window. It is sent again until the program ends (it is the only
+# window left, so the key cannot go anywhere else).
 click_at "$QX" "$QY" "${QUIZ_BLANK[@]}"
-xdo key --clearmodifiers alt+F4
 end=$((SECONDS + WAIT_SECS))
-while app_alive && ((SECONDS < end)); do sleep 0.1; done
+while app_alive && ((SECONDS < end)); do
+    xdo key --clearmodifiers alt+F4
+    for ((i = 0; i < 20; i++)); do
+        app_alive || break
+        sleep 0.1
+    done
+done
 app_alive && fatal "[keys] program still running ${WAIT_SECS}s after Alt+F4 on the question window"
 status=0
 wait "$APP_PID" || status=$?

@@ -9,6 +9,8 @@
 
 #include "Types.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +27,12 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 
 // Shows what escaped a handler and lets the event loop go on (defined with the application).
 void handleException() noexcept;
+
+// The palette role that stands for a system colour.
+constexpr QPalette::ColorRole paletteRole(TColor color)
+{
+    return color == TColor::clBtnFace ? QPalette::Button : QPalette::WindowText;
+}
 
 // Calls an event handler, if one is assigned. Nothing a handler throws gets past this into
 // Qt's event dispatch, which cannot carry exceptions.
@@ -63,6 +71,42 @@ public:
 
     bool Enabled() const { return this->isEnabled(); }
     void SetEnabled(bool value) { this->setEnabled(value); }
+
+    // The font, a part at a time, as a layout gives it.
+    void SetFontName(const String& value)
+    {
+        QFont font = this->font();
+        font.setFamilies({QString::fromStdString(value)});
+        this->setFont(font);
+    }
+    // A negative height is the character height, which is Qt's pixel size; the positive kind
+    // would include the internal leading, which Qt cannot ask for, so it is refused.
+    bool SetFontHeight(int value)
+    {
+        if (value >= 0)
+            return false;
+        QFont font = this->font();
+        font.setPixelSize(-value);
+        this->setFont(font);
+        return true;
+    }
+    void SetFontStyle(TFontStyles value)
+    {
+        QFont font = this->font();
+        font.setBold(value.testFlag(fsBold));
+        font.setItalic(value.testFlag(fsItalic));
+        font.setUnderline(value.testFlag(fsUnderline));
+        font.setStrikeOut(value.testFlag(fsStrikeOut));
+        this->setFont(font);
+    }
+    // Qt's fonts are Unicode: a character set picks nothing.
+    void SetFontCharset(TFontCharset) {}
+    void SetFontColor(TColor value)
+    {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, palette.color(paletteRole(value)));
+        this->setPalette(palette);
+    }
 
     // Tab stops take the focus with Tab; every focusable control takes it with a click.
     bool TabStop() const { return (this->focusPolicy() & Qt::TabFocus) != 0; }

@@ -38,6 +38,8 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons value);
 
+    void SetColor(TColor value) { setBackgroundRole(paletteRole(value)); }
+
     // The first showing keeps the laid-out place if the whole window fits on its screen's
     // available area there, and moves it just enough to fit if not.
     void Show();

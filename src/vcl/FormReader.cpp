@@ -171,9 +171,14 @@ private:
 
     QString string(const Property& property) const
     {
+        return qt(utf8(property));
+    }
+
+    const std::string& utf8(const Property& property) const
+    {
         if (property.value.kind != Value::String)
             badValue(property);
-        return qt(property.value.text);
+        return property.value.text;
     }
 
     bool boolean(const Property& property) const
@@ -214,10 +219,10 @@ private:
     }
 
     // The colours are palette roles, so they follow the style's palette.
-    QPalette::ColorRole color(const Property& property) const
+    TColor color(const Property& property) const
     {
-        return choose<QPalette::ColorRole>(
-            property, {{"clBtnFace", QPalette::Button}, {"clWindowText", QPalette::WindowText}});
+        return choose<TColor>(property, {{"clBtnFace", TColor::clBtnFace},
+                                         {"clWindowText", TColor::clWindowText}});
     }
 
     template <class Event>
@@ -241,44 +246,29 @@ private:
 
     // ---- properties, by class
 
-    enum FontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
-    Q_DECLARE_FLAGS(FontStyles, FontStyle)
-
-    bool setFontProperty(QWidget& widget, const Property& property) const
+    template <class Control>
+    bool setFontProperty(Control& control, const Property& property) const
     {
-        QFont font = widget.font();
         const std::string& name = property.name;
         if (name == "Font.Name") {
-            font.setFamilies({string(property)});
+            control.SetFontName(utf8(property));
         } else if (name == "Font.Height") {
-            // A negative height is the character height, which is what Qt's pixel size is;
-            // a positive one would include the internal leading, which Qt cannot ask for.
-            const int height = integer(property);
-            if (height >= 0)
+            if (!control.SetFontHeight(integer(property)))
                 badValue(property);
-            font.setPixelSize(-height);
         } else if (name == "Font.Style") {
-            const auto styles = chooseSet<FontStyles>(property, {{"fsBold", fsBold},
-                                                                 {"fsItalic", fsItalic},
-                                                                 {"fsUnderline", fsUnderline},
-                                                                 {"fsStrikeOut", fsStrikeOut}});
-            font.setBold(styles & fsBold);
-            font.setItalic(styles & fsItalic);
-            font.setUnderline(styles & fsUnderline);
-            font.setStrikeOut(styles & fsStrikeOut);
+            control.SetFontStyle(chooseSet<TFontStyles>(property, {{"fsBold", fsBold},
+                                                                   {"fsItalic", fsItalic},
+                                                                   {"fsUnderline", fsUnderline},
+                                                                   {"fsStrikeOut", fsStrikeOut}}));
         } else if (name == "Font.Charset") {
-            // Qt's fonts are Unicode: a character set picks nothing here. Only known ones pass.
-            choose<int>(property, {{"DEFAULT_CHARSET", 0}, {"RUSSIAN_CHARSET", 0}});
-            return true;
+            control.SetFontCharset(choose<TFontCharset>(
+                property, {{"DEFAULT_CHARSET", TFontCharset::DEFAULT_CHARSET},
+                           {"RUSSIAN_CHARSET", TFontCharset::RUSSIAN_CHARSET}}));
         } else if (name == "Font.Color") {
-            QPalette palette = widget.palette();
-            palette.setColor(QPalette::WindowText, palette.color(color(property)));
-            widget.setPalette(palette);
-            return true;
+            control.SetFontColor(color(property));
         } else {
             return false;
         }
-        widget.setFont(font);
         return true;
     }
 
@@ -400,7 +390,7 @@ private:
                                                                    {"biMinimize", biMinimize},
                                                                    {"biMaximize", biMaximize}}));
         else if (name == "Color")
-            form.setBackgroundRole(color(property));
+            form.SetColor(color(property));
         else if (name == "PixelsPerInch" || name == "TextHeight")
             size(property); // Qt's own high-DPI scaling keeps the layout in proportion
         else if (name == "OnCreate")

@@ -70,4 +70,12 @@ constexpr TBorderIcons operator|(TBorderIcon a, TBorderIcon b) { return TBorderI
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 
+// The system colours the layouts name; they follow the look's palette.
+enum class TColor { clBtnFace, clWindowText };
+
+enum TFontStyle : unsigned { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
+using TFontStyles = TSet<TFontStyle>;
+
+enum class TFontCharset { DEFAULT_CHARSET, RUSSIAN_CHARSET };
+
 } // namespace vcl

@@ -17,8 +17,9 @@ VK_BUILD_PACKAGES=(
 )
 # shellcheck disable=SC2034
 # The cross build for Windows and what runs its tests: mingw-w64 and Wine (the wine package
-# gives the `wine` command).
-VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine)
+# gives the `wine` command); icotool (icoutils) makes the program's .ico from the PNGs that
+# rsvg-convert renders.
+VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine icoutils)
 # shellcheck disable=SC2034
 # What the screen tour needs on top: a private X server, a window manager,
 # pointer/keyboard driving, window inspection and screenshots; and what the

@@ -28,6 +28,9 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // Shows what escaped a handler and lets the event loop go on (defined with the application).
 void handleException() noexcept;
 
+// The dynamic property that holds a control's TabOrder.
+inline constexpr char tabOrderProperty[] = "vclTabOrder";
+
 // The palette role that stands for a system colour.
 constexpr QPalette::ColorRole paletteRole(TColor color)
 {
@@ -55,6 +58,11 @@ public:
     explicit TControl(QWidget* parent) : Widget(parent) {}
 
     QString Name() const { return this->objectName(); }
+    void SetName(const String& value) { this->setObjectName(QString::fromStdString(value)); }
+
+    // Where the control comes in its parent's tab order; the form arranges the focus chain
+    // once its layout is loaded (TForm::ArrangeTabOrder).
+    void SetTabOrder(int value) { this->setProperty(tabOrderProperty, value); }
 
     int Left() const { return this->x(); }
     void SetLeft(int value) { this->move(value, this->y()); }

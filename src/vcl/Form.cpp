@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -243,6 +244,24 @@ void TForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     TControl::keyPressEvent(event);
+}
+
+void TForm::ArrangeTabOrder()
+{
+    // Qt keeps one focus chain per window, made in creation order; findChildren walks the
+    // controls in that order.
+    std::map<QWidget*, std::vector<std::pair<int, QWidget*>>> byParent;
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant order = control->property(tabOrderProperty);
+        if (order.isValid())
+            byParent[control->parentWidget()].push_back({order.toInt(), control});
+    }
+    for (auto& [parent, controls] : byParent) {
+        std::stable_sort(controls.begin(), controls.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 1; i < controls.size(); ++i)
+            QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
+    }
 }
 
 void TForm::DoCreate()

@@ -61,6 +61,10 @@ public:
     // Runs OnCreate once the layout is loaded.
     void DoCreate();
 
+    // Puts each parent's controls that have a TabOrder into the focus chain in that order
+    // (equal orders keep the order the controls were made in).
+    void ArrangeTabOrder();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

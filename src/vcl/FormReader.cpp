@@ -60,7 +60,7 @@ public:
         if (qt(root.className) != binding_.className)
             errors_.fail(root.line, QStringLiteral("expected the form class '%1', found '%2'")
                                         .arg(binding_.className, qt(root.className)));
-        form.setObjectName(qt(root.name));
+        form.SetName(root.name);
         for (const Property& property : root.properties) {
             if (!setProperty(form, property))
                 unknownProperty(property, root.className);
@@ -72,7 +72,7 @@ public:
                 errors_.fail(root.line, QStringLiteral("%1 declares '%2', which the resource lacks")
                                             .arg(binding_.className, field.name));
         }
-        applyTabOrders();
+        form.ArrangeTabOrder();
     }
 
 private:
@@ -131,7 +131,7 @@ private:
     QWidget* make(QWidget& parent, const Object& object)
     {
         auto* component = new Component(&parent);
-        component->setObjectName(qt(object.name));
+        component->SetName(object.name);
         for (const Property& property : object.properties) {
             if (!setProperty(*component, property))
                 unknownProperty(property, object.className);
@@ -291,10 +291,6 @@ private:
         return true;
     }
 
-    void setTabOrder(QWidget& control, const Property& property)
-    {
-        tabOrders_[control.parentWidget()].push_back({size(property), &control});
-    }
 
     template <class Control>
     bool setTabProperty(Control& control, const Property& property)
@@ -302,7 +298,7 @@ private:
         if (property.name == "TabStop")
             control.SetTabStop(boolean(property));
         else if (property.name == "TabOrder")
-            setTabOrder(control, property);
+            control.SetTabOrder(size(property));
         else
             return setControlProperty(control, property);
         return true;
@@ -349,7 +345,7 @@ private:
                                                {"bvLowered", TPanelBevel::bvLowered},
                                                {"bvRaised", TPanelBevel::bvRaised}}));
         else if (property.name == "TabOrder")
-            setTabOrder(panel, property);
+            panel.SetTabOrder(size(property));
         else
             return setControlProperty(panel, property);
         return true;
@@ -400,23 +396,10 @@ private:
         return true;
     }
 
-    // Qt keeps one focus chain per window, made in creation order; TabOrder reorders each
-    // parent's controls within it.
-    void applyTabOrders()
-    {
-        for (auto& [parent, controls] : tabOrders_) {
-            std::stable_sort(controls.begin(), controls.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 1; i < controls.size(); ++i)
-                QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
-        }
-    }
-
     const FormBinding& binding_;
     const Errors& errors_;
     QSet<QString> names_;
     QSet<QString> bound_;
-    std::map<QWidget*, std::vector<std::pair<int, QWidget*>>> tabOrders_;
 };
 
 } // namespace

@@ -149,7 +149,7 @@ QByteArray removed(int first, int last)
 
 void load(TFixture& form, const QByteArray& text)
 {
-    vcl::loadForm(form, TFixture::formClass().bind(form), QStringLiteral("TFIXTURE"), text);
+    vcl::loadForm(form, TFixture::formClass().bind(form), "TFIXTURE", text.toStdString());
 }
 
 QPoint centreIn(QWidget* window, QWidget* widget)

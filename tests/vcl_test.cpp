@@ -229,7 +229,7 @@ end
 )";
 
 template <class Form>
-std::unique_ptr<Form> loaded(const QString& name, const char* resource)
+std::unique_ptr<Form> loaded(const vcl::String& name, const char* resource)
 {
     auto form = std::make_unique<Form>();
     vcl::loadForm(*form, Form::formClass().bind(*form), name, resource);
@@ -319,8 +319,8 @@ private:
 
 void VclTest::init()
 {
-    main_ = loaded<TMainFixture>(QStringLiteral("TMAINFIXTURE"), mainResource);
-    prompt_ = loaded<TPromptFixture>(QStringLiteral("TPROMPTFIXTURE"), promptResource);
+    main_ = loaded<TMainFixture>("TMAINFIXTURE", mainResource);
+    prompt_ = loaded<TPromptFixture>("TPROMPTFIXTURE", promptResource);
 }
 
 void VclTest::cleanup()

@@ -8,11 +8,10 @@
 #include "SpeedButton.h"
 
 #include <QFile>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,13 +33,13 @@ QString qt(const std::string& text)
 
 class Errors {
 public:
-    explicit Errors(const QString& resource) : resource_(resource.toStdString()) {}
+    explicit Errors(String resource) : resource_(std::move(resource)) {}
 
     const std::string& resource() const { return resource_; }
 
-    [[noreturn]] void fail(int line, const QString& message) const
+    [[noreturn]] void fail(int line, const String& message) const
     {
-        throwFormError(resource_, line, message.toStdString());
+        throwFormError(resource_, line, message);
     }
 
 private:
@@ -57,9 +56,9 @@ public:
 
     void build(TForm& form, const Object& root)
     {
-        if (qt(root.className) != binding_.className)
-            errors_.fail(root.line, QStringLiteral("expected the form class '%1', found '%2'")
-                                        .arg(binding_.className, qt(root.className)));
+        if (root.className != binding_.className)
+            errors_.fail(root.line, "expected the form class '" + binding_.className + "', found '"
+                                        + root.className + "'");
         form.SetName(root.name);
         for (const Property& property : root.properties) {
             if (!setProperty(form, property))
@@ -69,8 +68,8 @@ public:
             create(form, child);
         for (const auto& field : binding_.fields) {
             if (!bound_.contains(field.name))
-                errors_.fail(root.line, QStringLiteral("%1 declares '%2', which the resource lacks")
-                                            .arg(binding_.className, field.name));
+                errors_.fail(root.line, binding_.className + " declares '" + field.name
+                                            + "', which the resource lacks");
         }
         form.ArrangeTabOrder();
     }
@@ -102,11 +101,10 @@ private:
     {
         const ClassInfo* info = findClass(object.className);
         if (!info)
-            errors_.fail(object.line,
-                         QStringLiteral("unknown class '%1'").arg(qt(object.className)));
-        const QString name = qt(object.name);
+            errors_.fail(object.line, "unknown class '" + object.className + "'");
+        const String& name = object.name;
         if (names_.contains(name))
-            errors_.fail(object.line, QStringLiteral("a second component named '%1'").arg(name));
+            errors_.fail(object.line, "a second component named '" + name + "'");
         names_.insert(name);
 
         QWidget* widget = (this->*info->create)(parent, object);
@@ -115,14 +113,14 @@ private:
                 continue;
             if (!field.assign(widget))
                 errors_.fail(object.line,
-                             QStringLiteral("'%1' is a %2, which is not the class %3 declares")
-                                 .arg(name, qt(object.className), binding_.className));
+                             "'" + name + "' is a " + object.className
+                                 + ", which is not the class " + binding_.className + " declares");
             bound_.insert(name);
         }
         for (const Object& child : object.children) {
             if (!info->container)
-                errors_.fail(child.line, QStringLiteral("a %1 cannot hold '%2'")
-                                             .arg(qt(object.className), qt(child.name)));
+                errors_.fail(child.line,
+                             "a " + object.className + " cannot hold '" + child.name + "'");
             create(*widget, child);
         }
     }
@@ -141,15 +139,14 @@ private:
 
     [[noreturn]] void unknownProperty(const Property& property, const std::string& className) const
     {
-        errors_.fail(
-            property.line,
-            QStringLiteral("unknown property '%1' of %2").arg(qt(property.name), qt(className)));
+        errors_.fail(property.line,
+                     "unknown property '" + property.name + "' of " + className);
     }
 
     [[noreturn]] void badValue(const Property& property) const
     {
-        errors_.fail(property.line, QStringLiteral("invalid value '%1' for %2")
-                                        .arg(qt(property.value.word), qt(property.name)));
+        errors_.fail(property.line,
+                     "invalid value '" + property.value.word + "' for " + property.name);
     }
 
     // ---- values
@@ -210,9 +207,8 @@ private:
             const auto found = std::find_if(names.begin(), names.end(),
                                             [&](const auto& n) { return item == n.first; });
             if (found == names.end())
-                errors_.fail(
-                    property.line,
-                    QStringLiteral("invalid value '%1' for %2").arg(qt(item), qt(property.name)));
+                errors_.fail(property.line,
+                             "invalid value '" + item + "' for " + property.name);
             flags |= found->second;
         }
         return flags;
@@ -230,18 +226,16 @@ private:
     {
         if (property.value.kind != Value::Name)
             badValue(property);
-        const QString name = qt(property.value.text);
+        const String& name = property.value.text;
         for (const auto& [handlerName, handler] : binding_.handlers) {
             if (handlerName != name)
                 continue;
             if (const auto* event = std::get_if<Event>(&handler))
                 return *event;
-            errors_.fail(
-                property.line,
-                QStringLiteral("handler '%1' does not fit %2").arg(name, qt(property.name)));
+            errors_.fail(property.line,
+                         "handler '" + name + "' does not fit " + property.name);
         }
-        errors_.fail(property.line,
-                     QStringLiteral("%1 has no handler '%2'").arg(binding_.className, name));
+        errors_.fail(property.line, binding_.className + " has no handler '" + name + "'");
     }
 
     // ---- properties, by class
@@ -398,33 +392,38 @@ private:
 
     const FormBinding& binding_;
     const Errors& errors_;
-    QSet<QString> names_;
-    QSet<QString> bound_;
+    std::set<String> names_;
+    std::set<String> bound_;
 };
 
 } // namespace
 
-QString formResourceName(const QString& className)
+String formResourceName(const String& className)
 {
-    return className.toUpper();
+    String name = className;
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
 }
 
 void loadForm(TForm& form, const FormBinding& binding)
 {
-    const QString name = formResourceName(binding.className);
-    QFile file(QStringLiteral(":/forms/") + name);
+    const String name = formResourceName(binding.className);
+    QFile file(QStringLiteral(":/forms/") + QString::fromStdString(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw EFormError(QStringLiteral("%1: no such form resource").arg(name).toStdString());
-    loadForm(form, binding, name, file.readAll());
+        throw EFormError(name + ": no such form resource");
+    const QByteArray text = file.readAll();
+    loadForm(form, binding, name,
+             std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-void loadForm(TForm& form, const FormBinding& binding, const QString& resourceName,
-              const QByteArray& text)
+void loadForm(TForm& form, const FormBinding& binding, const String& resourceName,
+              std::string_view text)
 {
     const Errors errors(resourceName);
-    const Object root =
-        parseForm(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                  errors.resource());
+    const Object root = parseForm(text, errors.resource());
     Builder(binding, errors).build(form, root);
 }
 

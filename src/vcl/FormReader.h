@@ -38,11 +38,10 @@
 #include "Control.h"
 #include "FormParser.h" // EFormError
 
-#include <QByteArray>
-#include <QString>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -56,13 +55,13 @@ using THandler = std::variant<TNotifyEvent, TMouseMoveEvent>;
 // component in its field, and its handlers by name.
 struct FormBinding {
     struct Field {
-        QString name;
+        String name;
         // Stores the component; false when it is not of the field's class.
         std::function<bool(QObject*)> assign;
     };
-    QString className;
+    String className;
     std::vector<Field> fields;
-    std::vector<std::pair<QString, THandler>> handlers;
+    std::vector<std::pair<String, THandler>> handlers;
 };
 
 template <class Form>
@@ -74,7 +73,7 @@ public:
     FormClass&& field(const char* name, Component* Form::*member) &&
     {
         fields_.push_back([name, member](Form& form) {
-            return FormBinding::Field{QString::fromUtf8(name), [&form, member](QObject* object) {
+            return FormBinding::Field{String(name), [&form, member](QObject* object) {
                                           auto* component = qobject_cast<Component*>(object);
                                           form.*member = component;
                                           return component != nullptr;
@@ -86,7 +85,7 @@ public:
     FormClass&& handler(const char* name, void (Form::*method)(TObject*)) &&
     {
         handlers_.push_back([name, method](Form& form) {
-            return std::pair{QString::fromUtf8(name),
+            return std::pair{String(name),
                              THandler{TNotifyEvent{
                                  [&form, method](TObject* sender) { (form.*method)(sender); }}}};
         });
@@ -96,7 +95,7 @@ public:
     FormClass&& handler(const char* name, void (Form::*method)(TObject*, TShiftState, int, int)) &&
     {
         handlers_.push_back([name, method](Form& form) {
-            return std::pair{QString::fromUtf8(name),
+            return std::pair{String(name),
                              THandler{TMouseMoveEvent{
                                  [&form, method](TObject* sender, TShiftState shift, int x, int y) {
                                      (form.*method)(sender, shift, x, y);
@@ -107,7 +106,7 @@ public:
 
     FormBinding bind(Form& form) const
     {
-        FormBinding binding{QString::fromUtf8(className_), {}, {}};
+        FormBinding binding{String(className_), {}, {}};
         for (const auto& field : fields_)
             binding.fields.push_back(field(form));
         for (const auto& handler : handlers_)
@@ -118,19 +117,19 @@ public:
 private:
     const char* className_;
     std::vector<std::function<FormBinding::Field(Form&)>> fields_;
-    std::vector<std::function<std::pair<QString, THandler>(Form&)>> handlers_;
+    std::vector<std::function<std::pair<String, THandler>(Form&)>> handlers_;
 };
 
 #define VCL_FIELD(Form, Name) field(#Name, &Form::Name)
 #define VCL_HANDLER(Form, Name) handler(#Name, &Form::Name)
 
 // The name of a form class's resource: the class name in capitals.
-QString formResourceName(const QString& className);
+String formResourceName(const String& className);
 
 // Builds `form` from the embedded resource of its class.
 void loadForm(TForm& form, const FormBinding& binding);
 // Builds `form` from the given text; `resourceName` is what messages call it.
-void loadForm(TForm& form, const FormBinding& binding, const QString& resourceName,
-              const QByteArray& text);
+void loadForm(TForm& form, const FormBinding& binding, const String& resourceName,
+              std::string_view text);
 
 } // namespace vcl

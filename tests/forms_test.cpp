@@ -18,10 +18,9 @@
 
 namespace {
 
-QString verdictText(int choice)
+vcl::String verdictText(int choice)
 {
-    const std::string_view verdict = quiz::choices.at(static_cast<std::size_t>(choice)).verdict;
-    return QString::fromUtf8(verdict.data(), static_cast<qsizetype>(verdict.size()));
+    return vcl::String(quiz::choices.at(static_cast<std::size_t>(choice)).verdict);
 }
 
 QPoint inWindow(const QWidget* widget, QPoint at)
@@ -143,8 +142,8 @@ private slots:
     {
         QCOMPARE(vcl::Application->Title(), vcl::String("Vokrinta"));
         QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Вокринта"));
-        QCOMPARE(Form1->Label1->Caption(), QStringLiteral("Вокринта"));
-        QCOMPARE(Form2->Caption(), QStringLiteral("Ответ"));
+        QCOMPARE(Form1->Label1->Caption(), vcl::String("Вокринта"));
+        QCOMPARE(Form2->Caption(), vcl::String("Ответ"));
         QCOMPARE(vcl::Application->MainForm(), Form1);
         QVERIFY(!Form2->isVisible());
 
@@ -166,7 +165,7 @@ private slots:
         QVERIFY(Form1->RadioButton1->Checked());
         QCOMPARE(checkedChoices(), 1);
         QVERIFY(!Form1->Panel1->Visible());
-        QCOMPARE(Form1->Label4->Caption(), QStringLiteral("Label4"));
+        QCOMPARE(Form1->Label4->Caption(), vcl::String("Label4"));
     }
 
     void answer_data()
@@ -192,12 +191,12 @@ private slots:
         click(Form1->Button1);
         QVERIFY(Form1->Panel1->Visible());
         QCOMPARE(Form1->Label4->Caption(), verdictText(picked));
-        QVERIFY(Form1->Label4->Caption().startsWith(QStringLiteral("Ответ неправильный.\r")));
+        QVERIFY(Form1->Label4->Caption().starts_with("Ответ неправильный.\r"));
         // One row per line, trailing blanks kept: the widest line decides the width.
         const QFontMetrics metrics(Form1->Label4->font());
         QCOMPARE(Form1->Label4->Height(), rows * metrics.height());
         int widest = 0;
-        for (const QString& line : verdictText(picked).split(u'\r'))
+        for (const QString& line : QString::fromStdString(verdictText(picked)).split(u'\r'))
             widest = std::max(widest, metrics.horizontalAdvance(line));
         QCOMPARE(Form1->Label4->Width(), widest);
         // The panel covers the whole quiz; the focus stays on the button under it.
@@ -295,7 +294,7 @@ private slots:
     void promptIsModal()
     {
         click(Form1->Button1);
-        const QString verdict = Form1->Label4->Caption();
+        const vcl::String verdict = Form1->Label4->Caption();
         whilePromptShown([this] {
             QCOMPARE(QApplication::activeModalWidget(), Form2);
             QTRY_COMPARE(QApplication::activeWindow(), Form2);

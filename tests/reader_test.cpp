@@ -341,7 +341,7 @@ void ReaderTest::buildsTheForm()
     QCOMPARE(form.Button2->parentWidget(), form.Panel1);
 
     // The form's own properties; the caption has doubled quotes and an '='.
-    QCOMPARE(form.Caption(), QStringLiteral("It's = 'it'"));
+    QCOMPARE(form.Caption(), vcl::String("It's = 'it'"));
     QCOMPARE(form.ClientWidth(), 240);
     QCOMPARE(form.ClientHeight(), 160);
     QCOMPARE(form.BorderStyle(), vcl::TFormBorderStyle::bsSingle);
@@ -349,13 +349,13 @@ void ReaderTest::buildsTheForm()
     QCOMPARE(form.font().pixelSize(), 11);
     QVERIFY(form.OnCreate);
 
-    QCOMPARE(form.Label1->Caption(), QStringLiteral("Вокринта"));
+    QCOMPARE(form.Label1->Caption(), vcl::String("Вокринта"));
     QCOMPARE(form.Label1->font().pixelSize(), 27);
     QCOMPARE(form.Label1->pos(), QPoint(8, 8));
     QCOMPARE(form.Label1->size(), form.Label1->textSize());
 
     QCOMPARE(form.Button1->geometry(), QRect(8, 48, 75, 25));
-    QCOMPARE(form.Button1->Caption(), QStringLiteral("Ответить"));
+    QCOMPARE(form.Button1->Caption(), vcl::String("Ответить"));
     QVERIFY(form.Button1->OnClick);
     // A control without a font of its own takes the form's.
     QCOMPARE(form.Button1->font().pixelSize(), 11);
@@ -365,13 +365,13 @@ void ReaderTest::buildsTheForm()
     QVERIFY(!form.Panel1->Visible());
     QVERIFY(form.Button2->Visible());
     QCOMPARE(form.Button2->geometry(), QRect(4, 4, 75, 25));
-    QCOMPARE(form.Button2->Caption(), QStringLiteral("Ну ладно"));
+    QCOMPARE(form.Button2->Caption(), vcl::String("Ну ладно"));
     QVERIFY(!form.Button2->OnClick);
 
     QVERIFY(form.RadioButton1->Checked());
-    QCOMPARE(form.RadioButton1->Caption(), QStringLiteral("1"));
+    QCOMPARE(form.RadioButton1->Caption(), vcl::String("1"));
     QCOMPARE(form.SpeedButton1->geometry(), QRect(8, 104, 57, 25));
-    QCOMPARE(form.SpeedButton1->Caption(), QStringLiteral("Да"));
+    QCOMPARE(form.SpeedButton1->Caption(), vcl::String("Да"));
 }
 
 void ReaderTest::bindsHandlers()

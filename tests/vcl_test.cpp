@@ -809,8 +809,8 @@ void VclTest::labelLines()
 
     QVERIFY(showMain());
     vcl::TLabel* label = main_->Label1;
-    label->SetCaption(caption);
-    QCOMPARE(label->Caption(), caption);
+    label->SetCaption(caption.toStdString());
+    QCOMPARE(label->Caption(), caption.toStdString());
 
     const QFontMetrics metrics(label->font());
     QCOMPARE(label->font().pixelSize(), 16);

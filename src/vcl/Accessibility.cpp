@@ -44,7 +44,7 @@ public:
     {
         QString text = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
-            text = button()->Caption();
+            text = toQt(button()->Caption());
         return text;
     }
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
+#include <QStringDecoder>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -24,6 +25,17 @@
 namespace vcl {
 
 TApplication* Application = nullptr;
+
+QString toQt(const String& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+String fromQt(const QString& text)
+{
+    return text.toStdString();
+}
 
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {

@@ -12,8 +12,8 @@ class TButton : public TControl<QPushButton> {
 public:
     explicit TButton(QWidget* parent);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& value) { setText(value); }
+    String Caption() const { return fromQt(text()); }
+    void SetCaption(const String& value) { setText(toQt(value)); }
 
     TNotifyEvent OnClick;
 };

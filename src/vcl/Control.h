@@ -28,6 +28,11 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 // Shows what escaped a handler and lets the event loop go on (defined with the application).
 void handleException() noexcept;
 
+// The layer's UTF-8 text as Qt's and back. A U+FEFF at the start is kept, as the text's own
+// character (QString::fromStdString would drop it as a byte order mark).
+QString toQt(const String& text);
+String fromQt(const QString& text);
+
 // The dynamic property that holds a control's TabOrder.
 inline constexpr char tabOrderProperty[] = "vclTabOrder";
 

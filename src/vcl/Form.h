@@ -25,8 +25,8 @@ public:
     TForm();
     ~TForm() override;
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& value) { setWindowTitle(value); }
+    String Caption() const { return fromQt(windowTitle()); }
+    void SetCaption(const String& value) { setWindowTitle(toQt(value)); }
 
     int ClientWidth() const { return width(); }
     void SetClientWidth(int value);

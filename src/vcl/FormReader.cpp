@@ -8,7 +8,6 @@
 #include "SpeedButton.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <set>
@@ -22,14 +21,6 @@ namespace {
 using Object = FormObject;
 using Property = FormProperty;
 using Value = FormValue;
-
-// The tree's UTF-8 as a QString. QString::fromUtf8 would drop a U+FEFF at the start of a
-// caption as if it were a byte order mark; only the resource's own one goes.
-QString qt(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
 
 class Errors {
 public:
@@ -166,11 +157,6 @@ private:
         return value;
     }
 
-    QString string(const Property& property) const
-    {
-        return qt(utf8(property));
-    }
-
     const std::string& utf8(const Property& property) const
     {
         if (property.value.kind != Value::String)
@@ -301,7 +287,7 @@ private:
     bool setProperty(TLabel& label, const Property& property)
     {
         if (property.name == "Caption")
-            label.SetCaption(string(property));
+            label.SetCaption(utf8(property));
         else if (property.name == "AutoSize")
             label.SetAutoSize(boolean(property));
         else
@@ -312,7 +298,7 @@ private:
     bool setProperty(TRadioButton& button, const Property& property)
     {
         if (property.name == "Caption")
-            button.SetCaption(string(property));
+            button.SetCaption(utf8(property));
         else if (property.name == "Checked")
             button.SetChecked(boolean(property));
         else
@@ -323,7 +309,7 @@ private:
     bool setProperty(TButton& button, const Property& property)
     {
         if (property.name == "Caption")
-            button.SetCaption(string(property));
+            button.SetCaption(utf8(property));
         else if (property.name == "OnClick")
             button.OnClick = handler<TNotifyEvent>(property);
         else
@@ -348,7 +334,7 @@ private:
     bool setProperty(TSpeedButton& button, const Property& property)
     {
         if (property.name == "Caption")
-            button.SetCaption(string(property));
+            button.SetCaption(utf8(property));
         else if (property.name == "OnClick")
             button.OnClick = handler<TNotifyEvent>(property);
         else if (property.name == "OnMouseMove")
@@ -362,7 +348,7 @@ private:
     {
         const std::string& name = property.name;
         if (name == "Caption")
-            form.SetCaption(string(property));
+            form.SetCaption(utf8(property));
         else if (name == "Left")
             form.SetLeft(integer(property));
         else if (name == "Top")

@@ -36,8 +36,9 @@ TLabel::TLabel(QWidget* parent) : TControl(parent), lines_(QString())
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TLabel::SetCaption(const QString& value)
+void TLabel::SetCaption(const String& utf8)
 {
+    const QString value = toQt(utf8);
     if (value == caption_)
         return;
     caption_ = value;

@@ -17,9 +17,8 @@ class TLabel : public TControl<QLabel> {
 public:
     explicit TLabel(QWidget* parent);
 
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& value);
-    void SetCaption(const String& utf8) { SetCaption(QString::fromStdString(utf8)); }
+    String Caption() const { return fromQt(caption_); }
+    void SetCaption(const String& value);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);

@@ -15,8 +15,8 @@ class TRadioButton : public TControl<QRadioButton> {
 public:
     explicit TRadioButton(QWidget* parent);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& value) { setText(value); }
+    String Caption() const { return fromQt(text()); }
+    void SetCaption(const String& value) { setText(toQt(value)); }
 
     bool Checked() const { return isChecked(); }
     void SetChecked(bool value) { setChecked(value); }

@@ -16,8 +16,8 @@ class TSpeedButton : public TControl<QAbstractButton> {
 public:
     explicit TSpeedButton(QWidget* parent);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& value) { setText(value); }
+    String Caption() const { return fromQt(text()); }
+    void SetCaption(const String& value) { setText(toQt(value)); }
 
     bool Down() const { return pressed_ && over_; }
 

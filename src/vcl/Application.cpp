@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Fonts.h"
 #include "Form.h"
+#include "Resources.h"
 #include "VersionInfo.h"
 
 #include <QApplication>
@@ -209,16 +210,22 @@ void TApplication::Initialize()
         QApplication::setWindowIcon(QIcon(icon));
 }
 
+std::optional<String> programResource(const String& name)
+{
+    // Qt's resource system: the build puts them under :/ by these names.
+    QFile file(QStringLiteral(":/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return String(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 std::optional<TVersionInfo> programVersionInfo()
 {
-    QFile file(QStringLiteral(":/VERSIONINFO"));
-    if (!file.exists())
+    const std::optional<String> text = programResource("VERSIONINFO");
+    if (!text)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EStartupError("cannot read the resource VERSIONINFO");
-    const QByteArray text = file.readAll();
-    return parseVersionInfo(std::string_view(text.constData(), std::size_t(text.size())),
-                            "VERSIONINFO");
+    return parseVersionInfo(*text, "VERSIONINFO");
 }
 
 void TApplication::SetTitle(const String& utf8)

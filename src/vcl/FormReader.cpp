@@ -5,9 +5,8 @@
 #include "Label.h"
 #include "Panel.h"
 #include "RadioButton.h"
+#include "Resources.h"
 #include "SpeedButton.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <set>
@@ -397,12 +396,10 @@ String formResourceName(const String& className)
 void loadForm(TForm& form, const FormBinding& binding)
 {
     const String name = formResourceName(binding.className);
-    QFile file(QStringLiteral(":/forms/") + QString::fromStdString(name));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<String> text = programResource("forms/" + name);
+    if (!text)
         throw EFormError(name + ": no such form resource");
-    const QByteArray text = file.readAll();
-    loadForm(form, binding, name,
-             std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    loadForm(form, binding, name, *text);
 }
 
 void loadForm(TForm& form, const FormBinding& binding, const String& resourceName,

@@ -18,12 +18,7 @@
 
 namespace vcl {
 
-using TObject = QObject;
-
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 // Shows what escaped a handler and lets the event loop go on (defined with the application).
 void handleException() noexcept;
@@ -58,7 +53,7 @@ void fire(const Event& event, Args&&... args) noexcept
 
 // The common properties, named as the layouts name them, on top of a Qt widget class.
 template <class Widget>
-class TControl : public Widget {
+class TControl : public Widget, public TObject {
 public:
     explicit TControl(QWidget* parent) : Widget(parent) {}
 

@@ -101,7 +101,7 @@ private:
         for (const auto& field : binding_.fields) {
             if (field.name != name)
                 continue;
-            if (!field.assign(widget))
+            if (!field.assign(dynamic_cast<TObject*>(widget)))
                 errors_.fail(object.line,
                              "'" + name + "' is a " + object.className
                                  + ", which is not the class " + binding_.className + " declares");

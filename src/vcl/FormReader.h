@@ -35,8 +35,8 @@
 //
 // so the compiler checks the types and the reader checks the names.
 
-#include "Control.h"
 #include "FormParser.h" // EFormError
+#include "Types.h"
 
 
 #include <functional>
@@ -57,7 +57,7 @@ struct FormBinding {
     struct Field {
         String name;
         // Stores the component; false when it is not of the field's class.
-        std::function<bool(QObject*)> assign;
+        std::function<bool(TObject*)> assign;
     };
     String className;
     std::vector<Field> fields;
@@ -73,8 +73,8 @@ public:
     FormClass&& field(const char* name, Component* Form::*member) &&
     {
         fields_.push_back([name, member](Form& form) {
-            return FormBinding::Field{String(name), [&form, member](QObject* object) {
-                                          auto* component = qobject_cast<Component*>(object);
+            return FormBinding::Field{String(name), [&form, member](TObject* object) {
+                                          auto* component = dynamic_cast<Component*>(object);
                                           form.*member = component;
                                           return component != nullptr;
                                       }};

@@ -3,6 +3,7 @@
 // The forms layer's own value types, in plain C++: text, sets of flags, the shift state that
 // comes with mouse events, modal results and the enumerations of the form resources.
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -59,6 +60,15 @@ constexpr TShiftState operator|(TShiftStateFlag a, TShiftStateFlag b)
 {
     return TShiftState(a) | b;
 }
+
+// What sends an event: every component of a form, and the form itself.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3 };
 

@@ -27,6 +27,10 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
+struct TApplication::Port {
+    std::unique_ptr<QApplication> qt;
+};
+
 QString toQt(const String& text)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
@@ -58,19 +62,19 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
 
 void handleException() noexcept
 {
-    QString message;
+    String message;
     try {
         throw;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = e.what();
     } catch (...) {
-        message = QStringLiteral("Unknown exception.");
+        message = "Unknown exception.";
     }
     try {
         if (Application)
             Application->ShowException(message);
         else
-            std::fprintf(stderr, "%s\n", qPrintable(message));
+            std::fprintf(stderr, "%s\n", message.c_str());
     } catch (...) {
         // Nothing is left to tell the user with.
     }
@@ -149,7 +153,7 @@ TApplication::~TApplication()
     // Forms go first, newest first, while Qt is still there to take their windows down.
     while (!forms_.empty())
         forms_.pop_back();
-    qt_.reset();
+    port_.reset();
     if (Application == this)
         Application = nullptr;
 }
@@ -178,7 +182,7 @@ void TApplication::Initialize()
                                    : QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
                                          .section(QLatin1Char('/'), -1);
     startupMessages.previous = qInstallMessageHandler(startupMessageHandler);
-    qt_ = std::make_unique<QApplication>(argc_, argv_);
+    port_ = std::make_unique<Port>(Port{std::make_unique<QApplication>(argc_, argv_)});
     try {
         refuseOtherArguments(QCoreApplication::arguments());
     } catch (...) {
@@ -230,8 +234,8 @@ std::optional<TVersionInfo> programVersionInfo()
 
 void TApplication::SetTitle(const String& utf8)
 {
-    const QString value = QString::fromStdString(utf8);
-    title_ = value;
+    const QString value = toQt(utf8);
+    title_ = utf8;
     // Not the display name: Qt would append that to every window title. A program that
     // carries no VERSIONINFO is known to the desktop by its title.
     if (!namedByVersionInfo_) {
@@ -246,7 +250,7 @@ void TApplication::adopt(std::unique_ptr<TForm> form)
 {
     if (!mainForm_)
         mainForm_ = form.get();
-    form->setWindowIconText(title_);
+    form->setWindowIconText(toQt(title_));
     forms_.push_back(std::move(form));
 }
 
@@ -266,9 +270,9 @@ void TApplication::Terminate()
     QCoreApplication::exit(EXIT_SUCCESS);
 }
 
-void TApplication::ShowException(const QString& message)
+void TApplication::ShowException(const String& message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), title_, message);
+    QMessageBox::critical(QApplication::activeWindow(), toQt(title_), toQt(message));
 }
 
 } // namespace vcl

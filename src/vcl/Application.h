@@ -1,21 +1,15 @@
 #pragma once
 
-#include "Control.h"
 #include "FormReader.h"
+#include "Types.h"
 #include "VersionInfo.h"
 
-#include <QString>
-
 #include <memory>
-#include <stdexcept>
 #include <vector>
-
-class QApplication;
 
 namespace vcl {
 
 class TForm;
-
 
 // The one application object: it owns every form, the first form it creates is the main
 // window, and closing the main window ends the run.
@@ -33,7 +27,7 @@ public:
 
     // The program's name on the desktop (taskbars, window classes); window titles stay the
     // forms' own captions.
-    String Title() const { return title_.toStdString(); }
+    String Title() const { return title_; }
     void SetTitle(const String& value);
 
     // Creates a form of class Form, stores it in `reference` before it loads, loads its
@@ -58,17 +52,18 @@ public:
     bool Terminated() const { return terminated_; }
 
     // Tells the user what escaped an event handler; the loop goes on.
-    void ShowException(const QString& message);
+    void ShowException(const String& message);
 
 private:
     void adopt(std::unique_ptr<TForm> form);
 
+    struct Port; // what the window system's side keeps
     int& argc_;
     char** argv_;
-    std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<Port> port_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
-    QString title_;
+    String title_;
     bool namedByVersionInfo_ = false;
     bool terminated_ = false;
 };

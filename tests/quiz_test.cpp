@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -265,6 +266,29 @@ TEST_SUITE("the random source")
         for (int i = 0; i < 1000; ++i) {
             CAPTURE(i);
             REQUIRE(a.draw(140) == first[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    TEST_CASE("a raw value that would favour some results is drawn again")
+    {
+        // Mulberry32 steps its state by this constant for every raw value it gives.
+        constexpr std::uint32_t step = 0x6D2B79F5u;
+        // From this state the first raw value falls in the few that the multiply-and-reject
+        // method throws away for both of Да's bounds (found by a search over the states); from
+        // state 1 it does not.
+        constexpr std::uint32_t biased = 5940348u;
+        for (const std::uint32_t bound : {140u, 100u}) {
+            CAPTURE(bound);
+            quiz::Random rejecting(biased);
+            const std::uint32_t value = rejecting.draw(bound);
+            CHECK(value < bound);
+            CHECK(rejecting.state() == biased + 2 * step);
+            // The value is the one the next raw value gives.
+            CHECK(value == quiz::Random(biased + step).draw(bound));
+
+            quiz::Random plain(1u);
+            plain.draw(bound);
+            CHECK(plain.state() == 1u + step);
         }
     }
 

@@ -41,6 +41,9 @@ case_ "-display naming one that is not there" 1 1 '^vokrinta: cannot open a disp
 case_ "a platform Qt does not know" 1 1 '^vokrinta: cannot open a display: .*"bogus"' \
     -- -platform bogus
 case_ "QT_QPA_PLATFORM naming one Qt does not know" 1 1 '"bogus"' QT_QPA_PLATFORM=bogus --
+# Qt's switch that makes warnings fatal stops the run at the first one, plainly too.
+case_ "QT_FATAL_WARNINGS and a display that is not there" 1 1 \
+    '^vokrinta: could not connect to display :4713$' QT_FATAL_WARNINGS=1 DISPLAY=:4713 --
 case_ "--version, without a display" 0 1 "^vokrinta $version\$" -- --version
 case_ "-v" 0 1 "^vokrinta $version\$" -- -v
 case_ "--help, without a display" 0 - '^Usage: .*vokrinta \[options\]$' -- --help

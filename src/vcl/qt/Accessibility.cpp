@@ -17,18 +17,22 @@ public:
 
     QAccessible::Role role() const override
     {
-        return form()->Modal() ? QAccessible::Dialog : QAccessible::Window;
+        const TForm* f = form();
+        return f && f->Modal() ? QAccessible::Dialog : QAccessible::Window;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.modal = form()->Modal();
+        if (const TForm* f = form())
+            state.modal = f->Modal();
         return state;
     }
 
 private:
-    TForm* form() const { return static_cast<TForm*>(widget()); }
+    // Null while the form is being destroyed: Qt still reports the window going away then,
+    // when only its QWidget part is left.
+    TForm* form() const { return qobject_cast<TForm*>(widget()); }
 };
 
 // Qt calls a checkable button that is not auto-exclusive a check box; ours group by parent
@@ -44,7 +48,8 @@ public:
     {
         QString text = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
-            text = toQt(button()->Caption());
+            if (const TRadioButton* b = button())
+                text = toQt(b->Caption());
         return text;
     }
 
@@ -52,14 +57,15 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = button()->Checked();
+        if (const TRadioButton* b = button())
+            state.checked = b->Checked();
         return state;
     }
 
     QStringList actionNames() const override
     {
         QStringList names;
-        if (button()->isEnabled())
+        if (const TRadioButton* b = button(); b && b->isEnabled())
             names << toggleAction();
         return names + QAccessibleWidget::actionNames();
     }
@@ -68,15 +74,16 @@ public:
     {
         // Checking is what a click does; an action on a disabled button does nothing.
         if (action == toggleAction() || action == pressAction()) {
-            if (button()->isEnabled())
-                button()->click();
+            if (TRadioButton* b = button(); b && b->isEnabled())
+                b->click();
             return;
         }
         QAccessibleWidget::doAction(action);
     }
 
 private:
-    TRadioButton* button() const { return static_cast<TRadioButton*>(widget()); }
+    // Null while the button is being destroyed (only its QWidget part is left then).
+    TRadioButton* button() const { return qobject_cast<TRadioButton*>(widget()); }
 };
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -94,8 +95,24 @@ struct StartupMessages {
         QString text;
     };
     std::vector<Held> held;
+    std::mutex lock; // Qt may log from threads of its own while it starts
 };
 StartupMessages startupMessages;
+
+// Qt's switches that make a warning or a critical message end the process (with abort(),
+// once the handler returns).
+bool fatalByRequest(QtMsgType type)
+{
+    const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    switch (type) {
+    case QtWarningMsg:
+        return set("QT_FATAL_WARNINGS");
+    case QtCriticalMsg:
+        return set("QT_FATAL_WARNINGS") || set("QT_FATAL_CRITICALS");
+    default:
+        return false;
+    }
+}
 
 // The part of a Qt message worth showing: its first line, without Qt's trailing dot.
 QString firstLine(const QString& message)
@@ -109,6 +126,13 @@ QString firstLine(const QString& message)
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message)
 {
+    const std::lock_guard guard(startupMessages.lock);
+    if (fatalByRequest(type)) {
+        // The user asked for the run to stop at this message: it stops, plainly.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(startupMessages.program),
+                     qPrintable(firstLine(message)));
+        std::_Exit(EXIT_FAILURE);
+    }
     if (type != QtFatalMsg) {
         startupMessages.held.push_back({type, QByteArray(context.category), message});
         return;
@@ -132,6 +156,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
 void releaseStartupMessages(bool show)
 {
     qInstallMessageHandler(startupMessages.previous);
+    const std::lock_guard guard(startupMessages.lock);
     for (const StartupMessages::Held& held : startupMessages.held) {
         if (!show)
             break;
@@ -162,8 +187,11 @@ void TApplication::Initialize()
 {
     const std::optional<TVersionInfo> info = programVersionInfo();
     namedByVersionInfo_ = info.has_value();
+    // A program that carries no VERSIONINFO answers by its command's name, with no version.
+    const String command =
+        QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "").section(QLatin1Char('/'), -1).toStdString();
+    answerHelpOrVersion(argc_, argv_, info.value_or(TVersionInfo{command, command, "", "", ""}));
     if (info) {
-        answerHelpOrVersion(argc_, argv_, *info);
         // The id names the program to the desktop: its window class on X11, its app id on
         // Wayland, its desktop entry.
         QCoreApplication::setApplicationName(QString::fromStdString(info->appId));

@@ -34,6 +34,8 @@
 
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/VokrintaTools.cmake)
+
 if(NOT WIN32)
     message(FATAL_ERROR "cmake/VclWin32Resources.cmake is for builds for Windows")
 endif()
@@ -182,16 +184,8 @@ function(vcl_add_icon target svg)
     get_filename_component(name "${svg}" NAME_WLE)
     _vcl_win32_resource_name(name "${svg}" "${name}")
 
-    find_program(VOKRINTA_RSVG_CONVERT rsvg-convert)
-    if(NOT VOKRINTA_RSVG_CONVERT)
-        message(FATAL_ERROR "rsvg-convert not found; it renders the icon ${svg}. Install the "
-            "Debian package 'librsvg2-bin' or set VOKRINTA_RSVG_CONVERT.")
-    endif()
-    find_program(VOKRINTA_ICOTOOL icotool)
-    if(NOT VOKRINTA_ICOTOOL)
-        message(FATAL_ERROR "icotool not found; it makes the icon ${name}.ico. Install the "
-            "Debian package 'icoutils' or set VOKRINTA_ICOTOOL.")
-    endif()
+    vokrinta_find_tool(VOKRINTA_RSVG_CONVERT rsvg-convert librsvg2-bin "renders the icon ${svg}")
+    vokrinta_find_tool(VOKRINTA_ICOTOOL icotool icoutils "makes the icon ${name}.ico")
 
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
     file(MAKE_DIRECTORY "${dir}")

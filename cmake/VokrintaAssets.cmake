@@ -18,12 +18,8 @@ get_filename_component(_va_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(_va_out "${CMAKE_CURRENT_BINARY_DIR}/vokrinta_assets")
 file(MAKE_DIRECTORY "${_va_out}/icons")
 
-find_program(VOKRINTA_RSVG_CONVERT rsvg-convert)
-if(NOT VOKRINTA_RSVG_CONVERT)
-    message(FATAL_ERROR
-        "rsvg-convert not found; it renders the application icon. Install the "
-        "Debian package 'librsvg2-bin' or set VOKRINTA_RSVG_CONVERT.")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/VokrintaTools.cmake)
+vokrinta_find_tool(VOKRINTA_RSVG_CONVERT rsvg-convert librsvg2-bin "renders the application icon")
 
 # --- fonts -------------------------------------------------------------------
 

@@ -7,6 +7,10 @@
 #
 # Both return non-zero, with a line on stderr, when the server or the window manager does
 # not come up within $VK_X_WAIT seconds (default 20).
+#
+#   vk_find_window TITLE             the id of the visible window titled exactly TITLE
+#   vk_wait_window TITLE [PID]       ... once it is mapped; gives up early if PID ends
+#   vk_wait_window_gone TITLE        until no visible window has that title
 
 VK_XVFB_PID="" VK_WM_PID=""
 
@@ -62,5 +66,27 @@ vk_start_openbox() {
         sleep 0.1
     done
     echo "openbox is not managing the screen (see $logs/openbox.log)" >&2
+    return 1
+}
+
+vk_find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+vk_wait_window() {
+    local id i wait="${VK_X_WAIT:-20}"
+    for ((i = 0; i < wait * 10; i++)); do
+        id="$(vk_find_window "$1")"
+        if [[ -n "$id" ]]; then echo "$id"; return 0; fi
+        [[ -z "${2:-}" ]] || kill -0 "$2" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+vk_wait_window_gone() {
+    local i wait="${VK_X_WAIT:-20}"
+    for ((i = 0; i < wait * 10; i++)); do
+        [[ -z "$(vk_find_window "$1")" ]] && return 0
+        sleep 0.1
+    done
     return 1
 }

@@ -61,12 +61,12 @@ int parseNumber(const QString& text, const char* what)
 
 // The image as 32-bit pixels with alpha forced to opaque, so that a screenshot without
 // alpha and a render with it compare by colour alone.
-QImage load(const QString& spec)
+QImage load(const QString& source)
 {
     static const QRegularExpression cropped(QStringLiteral("^(.*):(\\d+,\\d+,\\d+,\\d+)$"));
-    QString file = spec;
+    QString file = source;
     std::optional<QRect> crop;
-    if (const QRegularExpressionMatch m = cropped.match(spec); m.hasMatch()) {
+    if (const QRegularExpressionMatch m = cropped.match(source); m.hasMatch()) {
         file = m.captured(1);
         crop = parseRect(m.captured(2));
     }
@@ -78,7 +78,7 @@ QImage load(const QString& spec)
     if (crop) {
         if (crop->isEmpty() || !image.rect().contains(*crop)) {
             std::fprintf(stderr, "find_image: %s is not inside %s (%dx%d)\n",
-                         qPrintable(spec.mid(file.size() + 1)), qPrintable(file), image.width(),
+                         qPrintable(source.mid(file.size() + 1)), qPrintable(file), image.width(),
                          image.height());
             std::exit(2);
         }

@@ -17,6 +17,7 @@ export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 
 WAIT_SECS="${VK_TOUR_WAIT:-20}"
+export VK_X_WAIT="$WAIT_SECS"
 WORK="" APP_PID="" FAILED=0
 cleanup() {
     vk_stop_pid "$APP_PID"
@@ -30,25 +31,6 @@ trap cleanup EXIT
 pass() { echo "PASS $*"; }
 fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
 
-find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-wait_window() { # wait_window TITLE: print its id once it is mapped
-    local id i
-    for ((i = 0; i < WAIT_SECS * 10; i++)); do
-        id="$(find_window "$1")"
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$APP_PID" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() { # wait_gone TITLE
-    local i
-    for ((i = 0; i < WAIT_SECS * 10; i++)); do
-        [[ -z "$(find_window "$1")" ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # frame WID: "left top right bottom" of the window with its frame, on the screen. Openbox
 # frames it by _NET_FRAME_EXTENTS; with no window manager there is no frame.
@@ -90,7 +72,7 @@ run_case() {
         >"$OUTDIR/$name.log" 2>&1 &
     APP_PID=$!
 
-    if ! main="$(wait_window "Вокринта")"; then
+    if ! main="$(vk_wait_window "Вокринта" "$APP_PID")"; then
         fail "$name: the question window did not map (see $OUTDIR/$name.log)"
         cleanup
         return
@@ -100,14 +82,14 @@ run_case() {
 
     # "Узнать ответ" is at 189,212 of the question window's client area, in layout pixels.
     xdotool mousemove --sync --window "$main" $((189 * scale)) $((212 * scale)) click 1
-    if prompt="$(wait_window "Ответ")"; then
+    if prompt="$(vk_wait_window "Ответ" "$APP_PID")"; then
         settle
         check_on_screen "$name: the prompt" "$prompt" "$sw" "$sh"
         import -silent -window root "$OUTDIR/$name.png"
         echo "screenshot: $OUTDIR/$name.png"
         # "Нет" is at 112,72 (57x25) of the prompt's client area.
         xdotool mousemove --sync --window "$prompt" $((140 * scale)) $((84 * scale)) click 1
-        if wait_gone "Ответ"; then pass "$name: 'Нет' closes the prompt"; else fail "$name: 'Нет' did not close the prompt"; fi
+        if vk_wait_window_gone "Ответ"; then pass "$name: 'Нет' closes the prompt"; else fail "$name: 'Нет' did not close the prompt"; fi
     else
         fail "$name: 'Узнать ответ' opened no prompt"
     fi

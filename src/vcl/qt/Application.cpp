@@ -12,8 +12,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
-#include <QStyle>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -187,10 +187,14 @@ void TApplication::Initialize()
 {
     const std::optional<TVersionInfo> info = programVersionInfo();
     namedByVersionInfo_ = info.has_value();
-    // A program that carries no VERSIONINFO answers by its command's name, with no version.
-    const String command =
-        QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "").section(QLatin1Char('/'), -1).toStdString();
-    answerHelpOrVersion(argc_, argv_, info.value_or(TVersionInfo{command, command, "", "", ""}));
+    // A program that carries no VERSIONINFO goes by its command's name, with no version.
+    const TVersionInfo identity = info.value_or([this] {
+        const String command = QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
+                                   .section(QLatin1Char('/'), -1)
+                                   .toStdString();
+        return TVersionInfo{command, command, "", "", ""};
+    }());
+    answerHelpOrVersion(argc_, argv_, identity);
     if (info) {
         // The id names the program to the desktop: its window class on X11, its app id on
         // Wayland, its desktop entry.
@@ -206,9 +210,7 @@ void TApplication::Initialize()
         QApplication::setStyle(classic);
 
     // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
-    startupMessages.program = info ? QString::fromStdString(info->internalName)
-                                   : QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
-                                         .section(QLatin1Char('/'), -1);
+    startupMessages.program = QString::fromStdString(identity.internalName);
     startupMessages.previous = qInstallMessageHandler(startupMessageHandler);
     port_ = std::make_unique<Port>(Port{std::make_unique<QApplication>(argc_, argv_)});
     try {

@@ -11,7 +11,7 @@
 #define VOKRINTA_PROGRAM_TEST_MAIN(TestObject)                                                     \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
-        /* The test's options are QtTest's: the program gets none. */                            \
+        /* The test's options are QtTest's: the program gets none. */                              \
         int programArgc = 1;                                                                       \
         char* programArgv[] = {argv[0], nullptr};                                                  \
         vcl::TApplication application(programArgc, programArgv);                                   \

@@ -25,9 +25,12 @@ void checkPlace(const vcl::TForm* form, QPoint laidOut)
     const QRect area = form->screen()->availableGeometry();
     const QRect frame = form->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 outside %5x%6")
-                                                  .arg(frame.x()).arg(frame.y())
-                                                  .arg(frame.width()).arg(frame.height())
-                                                  .arg(area.width()).arg(area.height())));
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
     const bool fitsAcross = laidOut.x() + frame.width() <= area.right() + 1;
     const bool fitsDown = laidOut.y() + frame.height() <= area.bottom() + 1;
     QCOMPARE(frame.x(), fitsAcross ? laidOut.x() : area.right() + 1 - frame.width());
@@ -47,8 +50,10 @@ private slots:
         // In an area of 640x480 at the origin.
         QTest::addRow("fits") << QRect(327, 182, 300, 280) << QRect(327, 182, 300, 280);
         QTest::addRow("fits exactly") << QRect(340, 200, 300, 280) << QRect(340, 200, 300, 280);
-        QTest::addRow("over the right edge") << QRect(517, 273, 206, 160) << QRect(434, 273, 206, 160);
-        QTest::addRow("over the bottom edge") << QRect(10, 400, 206, 160) << QRect(10, 320, 206, 160);
+        QTest::addRow("over the right edge")
+            << QRect(517, 273, 206, 160) << QRect(434, 273, 206, 160);
+        QTest::addRow("over the bottom edge")
+            << QRect(10, 400, 206, 160) << QRect(10, 320, 206, 160);
         QTest::addRow("over both") << QRect(600, 470, 100, 100) << QRect(540, 380, 100, 100);
         QTest::addRow("left of the area") << QRect(-50, 10, 100, 100) << QRect(0, 10, 100, 100);
         QTest::addRow("above the area") << QRect(10, -5, 100, 100) << QRect(10, 0, 100, 100);

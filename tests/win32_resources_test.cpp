@@ -51,7 +51,10 @@ doctest::String listString(const List& list)
 
 template <>
 struct doctest::StringMaker<std::vector<std::string>> {
-    static doctest::String convert(const std::vector<std::string>& list) { return listString(list); }
+    static doctest::String convert(const std::vector<std::string>& list)
+    {
+        return listString(list);
+    }
 };
 template <>
 struct doctest::StringMaker<std::vector<unsigned>> {
@@ -159,7 +162,7 @@ IconSize sizeOf(HICON icon)
     if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap)) {
         size = {bitmap.bmWidth, bitmap.bmHeight, true};
     } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof bitmap, &bitmap)) {
-        size = {bitmap.bmWidth, bitmap.bmHeight / 2, false};   // AND mask over XOR mask
+        size = {bitmap.bmWidth, bitmap.bmHeight / 2, false}; // AND mask over XOR mask
     }
     if (info.hbmColor)
         DeleteObject(info.hbmColor);
@@ -191,9 +194,8 @@ TEST_CASE("the form files are RCDATA resources named after them, byte for byte")
         REQUIRE(data.has_value());
         CHECK(data->size() == form.bytes.size());
         const std::size_t common = std::min(data->size(), form.bytes.size());
-        const auto [got, want] =
-            std::mismatch(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(common),
-                form.bytes.begin());
+        const auto [got, want] = std::mismatch(
+            data->begin(), data->begin() + static_cast<std::ptrdiff_t>(common), form.bytes.begin());
         const std::ptrdiff_t firstDifference =
             got == data->begin() + static_cast<std::ptrdiff_t>(common) ? -1 : got - data->begin();
         CHECK(firstDifference == -1);
@@ -228,10 +230,10 @@ TEST_CASE("the icon group MAINICON has 16, 32 and 48 px images, 32 bits with alp
         const std::size_t entry = header + i * entrySize;
         const int size = field<std::uint8_t>(*group, entry);
         INFO("image " << i + 1 << ", " << size << " px");
-        CHECK(field<std::uint8_t>(*group, entry + 1) == size);   // height
-        CHECK(field<std::uint8_t>(*group, entry + 2) == 0);      // no palette
-        CHECK(field<std::uint16_t>(*group, entry + 4) == 1);     // planes
-        CHECK(field<std::uint16_t>(*group, entry + 6) == 32);    // bits a pixel
+        CHECK(field<std::uint8_t>(*group, entry + 1) == size); // height
+        CHECK(field<std::uint8_t>(*group, entry + 2) == 0);    // no palette
+        CHECK(field<std::uint16_t>(*group, entry + 4) == 1);   // planes
+        CHECK(field<std::uint16_t>(*group, entry + 6) == 32);  // bits a pixel
         const auto bytes = field<std::uint32_t>(*group, entry + 8);
         const auto id = field<std::uint16_t>(*group, entry + 12);
 
@@ -254,8 +256,8 @@ TEST_CASE("the icon group MAINICON has 16, 32 and 48 px images, 32 bits with alp
         std::size_t transparent = 0;
         std::size_t opaque = 0;
         for (std::size_t pixel = 0; pixel < rows * rows; ++pixel) {
-            const auto alpha = static_cast<unsigned char>(
-                (*image)[sizeof(BITMAPINFOHEADER) + pixel * 4 + 3]);
+            const auto alpha =
+                static_cast<unsigned char>((*image)[sizeof(BITMAPINFOHEADER) + pixel * 4 + 3]);
             transparent += alpha == 0;
             opaque += alpha == 255;
         }
@@ -266,8 +268,8 @@ TEST_CASE("the icon group MAINICON has 16, 32 and 48 px images, 32 bits with alp
         auto* directory = reinterpret_cast<BYTE*>(const_cast<char*>(group->data()));
         CHECK(LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR) == id);
         auto* bits = reinterpret_cast<BYTE*>(const_cast<char*>(image->data()));
-        HICON icon = CreateIconFromResourceEx(
-            bits, static_cast<DWORD>(image->size()), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+        HICON icon = CreateIconFromResourceEx(bits, static_cast<DWORD>(image->size()), TRUE,
+                                              0x00030000, size, size, LR_DEFAULTCOLOR);
         REQUIRE(icon != nullptr);
         const IconSize made = sizeOf(icon);
         CHECK(made.colour);
@@ -276,8 +278,8 @@ TEST_CASE("the icon group MAINICON has 16, 32 and 48 px images, 32 bits with alp
         DestroyIcon(icon);
 
         // And the way a window gets its icon: by name, from the module.
-        auto* loaded = static_cast<HICON>(LoadImageW(
-            GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        auto* loaded = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON",
+                                                     IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         REQUIRE(loaded != nullptr);
         const IconSize got = sizeOf(loaded);
         CHECK(got.colour);
@@ -307,15 +309,15 @@ TEST_CASE("the version block gives the program's version and identity")
     REQUIRE(valueLength >= sizeof(VS_FIXEDFILEINFO));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     CHECK(fixed->dwSignature == 0xFEEF04BD);
-    const std::array<unsigned, 4> file{HIWORD(fixed->dwFileVersionMS),
-        LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
-        LOWORD(fixed->dwFileVersionLS)};
-    const std::array<unsigned, 4> product{HIWORD(fixed->dwProductVersionMS),
-        LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
-        LOWORD(fixed->dwProductVersionLS)};
+    const std::array<unsigned, 4> file{
+        HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+        HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+    const std::array<unsigned, 4> product{
+        HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+        HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
     CHECK(file == expected::version);
     CHECK(product == expected::version);
-    CHECK((fixed->dwFileFlags & fixed->dwFileFlagsMask) == 0);   // a release, not a debug build
+    CHECK((fixed->dwFileFlags & fixed->dwFileFlagsMask) == 0); // a release, not a debug build
     CHECK(fixed->dwFileOS == VOS_NT_WINDOWS32);
     CHECK(fixed->dwFileType == VFT_APP);
 
@@ -368,6 +370,7 @@ TEST_CASE("the program imports only DLLs of the system")
         CHECK(GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES);
     }
     // The version block is read with version.dll.
-    CHECK(std::any_of(dlls.begin(), dlls.end(),
-        [](const std::string& dll) { return lstrcmpiA(dll.c_str(), "version.dll") == 0; }));
+    CHECK(std::any_of(dlls.begin(), dlls.end(), [](const std::string& dll) {
+        return lstrcmpiA(dll.c_str(), "version.dll") == 0;
+    }));
 }

@@ -83,7 +83,7 @@ private:
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
-    bool placed_ = false;     // the laid-out place has been checked against the screen
+    bool placed_ = false;       // the laid-out place has been checked against the screen
     bool placeGuessed_ = false; // ... with frame margins guessed before the window manager's
     QPoint placeAskedFor_;
     static QMargins knownFrameMargins_; // the window manager's frame, once one form has it

@@ -102,9 +102,9 @@ private:
             if (field.name != name)
                 continue;
             if (!field.assign(dynamic_cast<TObject*>(widget)))
-                errors_.fail(object.line,
-                             "'" + name + "' is a " + object.className
-                                 + ", which is not the class " + binding_.className + " declares");
+                errors_.fail(object.line, "'" + name + "' is a " + object.className
+                                              + ", which is not the class " + binding_.className
+                                              + " declares");
             bound_.insert(name);
         }
         for (const Object& child : object.children) {
@@ -129,8 +129,7 @@ private:
 
     [[noreturn]] void unknownProperty(const Property& property, const std::string& className) const
     {
-        errors_.fail(property.line,
-                     "unknown property '" + property.name + "' of " + className);
+        errors_.fail(property.line, "unknown property '" + property.name + "' of " + className);
     }
 
     [[noreturn]] void badValue(const Property& property) const
@@ -192,8 +191,7 @@ private:
             const auto found = std::find_if(names.begin(), names.end(),
                                             [&](const auto& n) { return item == n.first; });
             if (found == names.end())
-                errors_.fail(property.line,
-                             "invalid value '" + item + "' for " + property.name);
+                errors_.fail(property.line, "invalid value '" + item + "' for " + property.name);
             flags |= found->second;
         }
         return flags;
@@ -202,8 +200,8 @@ private:
     // The colours are palette roles, so they follow the style's palette.
     TColor color(const Property& property) const
     {
-        return choose<TColor>(property, {{"clBtnFace", TColor::clBtnFace},
-                                         {"clWindowText", TColor::clWindowText}});
+        return choose<TColor>(
+            property, {{"clBtnFace", TColor::clBtnFace}, {"clWindowText", TColor::clWindowText}});
     }
 
     template <class Event>
@@ -217,8 +215,7 @@ private:
                 continue;
             if (const auto* event = std::get_if<Event>(&handler))
                 return *event;
-            errors_.fail(property.line,
-                         "handler '" + name + "' does not fit " + property.name);
+            errors_.fail(property.line, "handler '" + name + "' does not fit " + property.name);
         }
         errors_.fail(property.line, binding_.className + " has no handler '" + name + "'");
     }
@@ -269,7 +266,6 @@ private:
             return setFontProperty(control, property);
         return true;
     }
-
 
     template <class Control>
     bool setTabProperty(Control& control, const Property& property)

@@ -38,7 +38,6 @@
 #include "FormParser.h" // EFormError
 #include "Types.h"
 
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,9 +84,9 @@ public:
     FormClass&& handler(const char* name, void (Form::*method)(TObject*)) &&
     {
         handlers_.push_back([name, method](Form& form) {
-            return std::pair{String(name),
-                             THandler{TNotifyEvent{
-                                 [&form, method](TObject* sender) { (form.*method)(sender); }}}};
+            return std::pair{String(name), THandler{TNotifyEvent{[&form, method](TObject* sender) {
+                                 (form.*method)(sender);
+                             }}}};
         });
         return std::move(*this);
     }

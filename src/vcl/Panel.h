@@ -4,7 +4,6 @@
 
 namespace vcl {
 
-
 // A container painted in its parent's face colour, with an optional outer bevel.
 class TPanel : public TControl<QWidget> {
     Q_OBJECT

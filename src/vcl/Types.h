@@ -76,7 +76,10 @@ enum class TFormBorderStyle { bsSizeable, bsSingle };
 
 enum TBorderIcon : unsigned { biSystemMenu = 0x1, biMinimize = 0x2, biMaximize = 0x4 };
 using TBorderIcons = TSet<TBorderIcon>;
-constexpr TBorderIcons operator|(TBorderIcon a, TBorderIcon b) { return TBorderIcons(a) | b; }
+constexpr TBorderIcons operator|(TBorderIcon a, TBorderIcon b)
+{
+    return TBorderIcons(a) | b;
+}
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 

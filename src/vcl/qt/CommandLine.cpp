@@ -39,7 +39,8 @@ const QtOption qtOptions[] = {
     {"stylesheet", "file", nullptr},
 };
 
-const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help"),
+                                     QStringLiteral("?")},
                                     QStringLiteral("Shows this help and exits."));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                        QStringLiteral("Shows the version and exits."));

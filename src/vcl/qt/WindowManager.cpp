@@ -33,8 +33,7 @@ std::optional<X11Window> x11Window(QWidget& widget)
         return std::nullopt;
     X11Window w{x11->connection(), static_cast<xcb_window_t>(widget.winId()), XCB_ATOM_NONE};
     static const char name[] = "_MOTIF_WM_HINTS";
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(w.connection, 0, sizeof name - 1, name);
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(w.connection, 0, sizeof name - 1, name);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(w.connection, cookie, nullptr), &std::free);
     if (!reply)

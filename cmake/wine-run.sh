@@ -44,4 +44,21 @@ if [ ! -e "$ready" ]; then
     exec 9>&-
 fi
 
-exec wine "$@"
+# Wine can fail to start a program, with no word, while a wineserver of an earlier run is
+# going away (seen once, on a fresh prefix with tests starting side by side). A program of
+# ours always prints something (doctest ends with its summary), so a failure with no output
+# at all is Wine's: wait for the old server to go, and try again.
+out="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")"
+trap 'rm -f "$out"' EXIT
+attempt=1
+while :; do
+    status=0
+    wine "$@" >"$out" 2>&1 || status=$?
+    cat "$out"
+    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -ge 3 ]; then
+        exit "$status"
+    fi
+    echo "wine-run: Wine did not start $1 (status $status, no output); trying again" >&2
+    timeout 60 wineserver -w || true
+    attempt=$((attempt + 1))
+done

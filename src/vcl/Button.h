@@ -2,18 +2,15 @@
 
 #include "Control.h"
 
-#include <QPushButton>
-
 namespace vcl {
 
 // A push button. Space, or Enter while it has the focus, clicks it, as a mouse click does.
-class TButton : public TControl<QPushButton> {
-    Q_OBJECT
+class TButton : public TWinControl {
 public:
-    explicit TButton(QWidget* parent);
+    explicit TButton(TWinControl& parent);
 
-    String Caption() const { return fromQt(text()); }
-    void SetCaption(const String& value) { setText(toQt(value)); }
+    String Caption() const;
+    void SetCaption(const String& value);
 
     TNotifyEvent OnClick;
 };

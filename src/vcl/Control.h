@@ -1,44 +1,27 @@
 #pragma once
 
-// Pieces every control of the forms layer shares: the Sender type, the shift state that
-// comes with mouse events, the event types, the common properties, and the one place where
-// an event handler is called.
+// What every control of the forms layer shares: its name, its place and size, its font, its
+// parent, and the one place where an event handler is called.
 //
-// A control *is* its Qt widget: the widget tree owns the controls, and a control's name is
-// its objectName, so a form's components can be found by the names its resource gives them.
+// A control is plain C++; what shows it is its peer, which each port makes its own way (a
+// widget, a window). A parent owns its controls: they go before it does.
 
 #include "Types.h"
 
-#include <QFont>
-#include <QPalette>
-#include <QWidget>
-
-#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace vcl {
 
-TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+class TWinControl;
 
-// Shows what escaped a handler and lets the event loop go on (defined with the application).
+// Shows what escaped a handler and lets the event loop go on (defined by the port, with the
+// application).
 void handleException() noexcept;
 
-// The layer's UTF-8 text as Qt's and back. A U+FEFF at the start is kept, as the text's own
-// character (QString::fromStdString would drop it as a byte order mark).
-QString toQt(const String& text);
-String fromQt(const QString& text);
-
-// The dynamic property that holds a control's TabOrder.
-inline constexpr char tabOrderProperty[] = "vclTabOrder";
-
-// The palette role that stands for a system colour.
-constexpr QPalette::ColorRole paletteRole(TColor color)
-{
-    return color == TColor::clBtnFace ? QPalette::Button : QPalette::WindowText;
-}
-
 // Calls an event handler, if one is assigned. Nothing a handler throws gets past this into
-// Qt's event dispatch, which cannot carry exceptions.
+// the window system's event dispatch, which cannot carry exceptions.
 template <class Event, class... Args>
 void fire(const Event& event, Args&&... args) noexcept
 {
@@ -51,74 +34,98 @@ void fire(const Event& event, Args&&... args) noexcept
     }
 }
 
-// The common properties, named as the layouts name them, on top of a Qt widget class.
-template <class Widget>
-class TControl : public Widget, public TObject {
+class TControl : public TObject {
 public:
-    explicit TControl(QWidget* parent) : Widget(parent) {}
+    // What the port keeps for the control.
+    struct Peer;
 
-    QString Name() const { return this->objectName(); }
-    void SetName(const String& value) { this->setObjectName(QString::fromStdString(value)); }
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
 
-    // Where the control comes in its parent's tab order; the form arranges the focus chain
-    // once its layout is loaded (TForm::ArrangeTabOrder).
-    void SetTabOrder(int value) { this->setProperty(tabOrderProperty, value); }
+    const String& Name() const { return name_; }
+    void SetName(const String& value);
 
-    int Left() const { return this->x(); }
-    void SetLeft(int value) { this->move(value, this->y()); }
-    int Top() const { return this->y(); }
-    void SetTop(int value) { this->move(this->x(), value); }
-    int Width() const { return this->width(); }
-    void SetWidth(int value) { this->resize(value, this->height()); }
-    int Height() const { return this->height(); }
-    void SetHeight(int value) { this->resize(this->width(), value); }
+    // The control that holds this one; null for a form.
+    TWinControl* Parent() const { return parent_; }
+
+    int Left() const;
+    void SetLeft(int value);
+    int Top() const;
+    void SetTop(int value);
+    int Width() const;
+    void SetWidth(int value);
+    int Height() const;
+    void SetHeight(int value);
 
     // A control's own flag: a control stays Visible while its parent is hidden.
-    bool Visible() const { return !this->isHidden(); }
-    void SetVisible(bool value) { this->setVisible(value); }
+    bool Visible() const;
+    void SetVisible(bool value);
 
-    bool Enabled() const { return this->isEnabled(); }
-    void SetEnabled(bool value) { this->setEnabled(value); }
+    bool Enabled() const;
+    void SetEnabled(bool value);
 
-    // The font, a part at a time, as a layout gives it.
-    void SetFontName(const String& value)
-    {
-        QFont font = this->font();
-        font.setFamilies({QString::fromStdString(value)});
-        this->setFont(font);
-    }
-    // A negative height is the character height, which is Qt's pixel size; the positive kind
-    // would include the internal leading, which Qt cannot ask for, so it is refused.
-    bool SetFontHeight(int value)
-    {
-        if (value >= 0)
-            return false;
-        QFont font = this->font();
-        font.setPixelSize(-value);
-        this->setFont(font);
-        return true;
-    }
-    void SetFontStyle(TFontStyles value)
-    {
-        QFont font = this->font();
-        font.setBold(value.testFlag(fsBold));
-        font.setItalic(value.testFlag(fsItalic));
-        font.setUnderline(value.testFlag(fsUnderline));
-        font.setStrikeOut(value.testFlag(fsStrikeOut));
-        this->setFont(font);
-    }
-    // Qt's fonts are Unicode: a character set picks nothing.
-    void SetFontCharset(TFontCharset) {}
-    void SetFontColor(TColor value)
-    {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, palette.color(paletteRole(value)));
-        this->setPalette(palette);
-    }
+    // The font, a part at a time, as a layout gives it. A control whose font is not set
+    // shows its parent's. A negative height is the character height in pixels; the positive
+    // kind (the cell height) is refused with false.
+    void SetFontName(const String& value);
+    bool SetFontHeight(int value);
+    void SetFontStyle(TFontStyles value);
+    void SetFontCharset(TFontCharset value);
+    void SetFontColor(TColor value);
+
+    Peer& peer() const { return *peer_; }
+
+protected:
+    explicit TControl(TWinControl* parent);
+    void setPeer(std::unique_ptr<Peer> peer);
+
+private:
+    TWinControl* parent_;
+    String name_;
+    std::unique_ptr<Peer> peer_;
+};
+
+// A control that can hold the focus and other controls.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+
+    // Where the control comes in its parent's tab order; -1 for none given. The form arranges
+    // the order once its layout is loaded (TForm::ArrangeTabOrder).
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int value) { tabOrder_ = value; }
 
     // Tab stops take the focus with Tab; every focusable control takes it with a click.
-    bool TabStop() const { return (this->focusPolicy() & Qt::TabFocus) != 0; }
-    void SetTabStop(bool value) { this->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus); }
+    bool TabStop() const;
+    void SetTabStop(bool value);
+
+    // The controls this one holds, in the order they were made.
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+
+    // Makes a control of class Control in this one.
+    template <class Control>
+    Control& Add()
+    {
+        auto control = std::make_unique<Control>(*this);
+        Control& added = *control;
+        controls_.push_back(std::move(control));
+        return added;
+    }
+
+    // The control of that name here or anywhere below, or null.
+    TControl* FindComponent(const String& name) const;
+
+    // This control's children that take part in the tab order, in that order (equal orders
+    // keep the order the controls were made in).
+    std::vector<TWinControl*> TabOrderedControls() const;
+
+protected:
+    using TControl::TControl;
+
+private:
+    std::vector<std::unique_ptr<TControl>> controls_;
+    int tabOrder_ = -1;
 };
 
 } // namespace vcl

@@ -16,13 +16,13 @@
 //
 // One "Property = value" a line. A value is a whole number, a 'quoted' UTF-8 string (a quote
 // inside is doubled), a name (True, False, clBtnFace, bsSingle, a handler) or a [set] of
-// names. The resource of form class TForm1 is :/forms/TFORM1.
+// names. The resource of form class TForm1 is TFORM1 (see Resources.h).
 //
 // The reader is strict. A syntax error, an unknown class, property or value, a component the
 // form class declares but the resource lacks, or a binding to a handler the form does not
 // have stops the load with an EFormError that names the resource, the line and the word.
-// The text is parsed by parseForm (FormParser.h), the same on every port; this port builds the
-// Qt form from the tree.
+// The text is parsed by parseForm (FormParser.h) and the form built from the tree through
+// the controls' own setters, the same on every port.
 //
 // A form class lists its fields and handlers once, as member pointers, in formClass():
 //

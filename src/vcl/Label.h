@@ -2,8 +2,7 @@
 
 #include "Control.h"
 
-#include <QLabel>
-#include <QStringList>
+#include <vector>
 
 namespace vcl {
 
@@ -12,33 +11,30 @@ namespace vcl {
 // of lines kept. With AutoSize on, the label takes the size of its text: the widest line by
 // as many rows as there are lines, each row the height of the font. It takes no focus and
 // no mouse input. Its text is what it tells assistive technology, one line a row.
-class TLabel : public TControl<QLabel> {
-    Q_OBJECT
+class TLabel : public TControl {
 public:
-    explicit TLabel(QWidget* parent);
+    explicit TLabel(TWinControl& parent);
 
-    String Caption() const { return fromQt(caption_); }
+    const String& Caption() const { return caption_; }
     void SetCaption(const String& value);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value);
 
-    // The size the text needs.
-    QSize textSize() const;
-
-    QSize sizeHint() const override { return textSize(); }
-    QSize minimumSizeHint() const override { return textSize(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // The caption's lines, as the label shows them.
+    const std::vector<String>& Lines() const { return lines_; }
 
 private:
-    void adjustBounds();
+    // The port's part of SetCaption, SetAutoSize and a new font: show the lines and, with
+    // AutoSize, take their size.
+    void update();
 
-    QString caption_;
-    QStringList lines_;
+    String caption_;
+    std::vector<String> lines_{String()};
     bool autoSize_ = true;
 };
+
+// The lines of a caption: it breaks at CR, LF and CR LF.
+std::vector<String> captionLines(const String& caption);
 
 } // namespace vcl

@@ -5,16 +5,12 @@
 namespace vcl {
 
 // A container painted in its parent's face colour, with an optional outer bevel.
-class TPanel : public TControl<QWidget> {
-    Q_OBJECT
+class TPanel : public TWinControl {
 public:
-    explicit TPanel(QWidget* parent);
+    explicit TPanel(TWinControl& parent);
 
     TPanelBevel BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TPanelBevel value);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     TPanelBevel bevelOuter_ = TPanelBevel::bvRaised;

@@ -2,33 +2,21 @@
 
 #include "Control.h"
 
-#include <QRadioButton>
-
 namespace vcl {
 
 // The radio buttons of one parent form one group: checking one clears the others. Only the
 // checked one is a tab stop, so Tab enters the group at its selection. The arrow keys move
 // to the next (Down, Right) or previous (Up, Left) button of the group in tab order, wrapping
-// round at the ends, and check it.
-class TRadioButton : public TControl<QRadioButton> {
-    Q_OBJECT
+// round at the ends, and check it. A click anywhere in its rectangle checks it.
+class TRadioButton : public TWinControl {
 public:
-    explicit TRadioButton(QWidget* parent);
+    explicit TRadioButton(TWinControl& parent);
 
-    String Caption() const { return fromQt(text()); }
-    void SetCaption(const String& value) { setText(toQt(value)); }
+    String Caption() const;
+    void SetCaption(const String& value);
 
-    bool Checked() const { return isChecked(); }
-    void SetChecked(bool value) { setChecked(value); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void nextCheckState() override;
-    // The whole laid-out rectangle takes the click, not just the indicator and the caption.
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-private:
-    TRadioButton* neighbour(bool forward) const;
+    bool Checked() const;
+    void SetChecked(bool value);
 };
 
 } // namespace vcl

@@ -1,7 +1,7 @@
 #pragma once
 
 // The forms layer: an application object, forms read from form resources, and the controls
-// they hold, on top of Qt Widgets.
+// they hold. Each port shows them with its platform's own controls.
 
 #include "Application.h"
 #include "Button.h"

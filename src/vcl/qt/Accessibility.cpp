@@ -1,7 +1,6 @@
 #include "Accessibility.h"
 
-#include "Form.h"
-#include "RadioButton.h"
+#include "Widgets.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,7 +12,9 @@ namespace {
 // A form is a window (a frame, to AT-SPI); shown modally, it is a dialog.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit FormAccessible(qt::FormWidget* form) : QAccessibleWidget(form, QAccessible::Window)
+    {
+    }
 
     QAccessible::Role role() const override
     {
@@ -32,14 +33,18 @@ public:
 private:
     // Null while the form is being destroyed: Qt still reports the window going away then,
     // when only its QWidget part is left.
-    TForm* form() const { return qobject_cast<TForm*>(widget()); }
+    const TForm* form() const
+    {
+        const auto* w = qobject_cast<qt::FormWidget*>(widget());
+        return w ? w->form() : nullptr;
+    }
 };
 
 // Qt calls a checkable button that is not auto-exclusive a check box; ours group by parent
 // without Qt's auto-exclusion, and are radio buttons all the same.
 class RadioButtonAccessible : public QAccessibleWidget {
 public:
-    explicit RadioButtonAccessible(TRadioButton* button)
+    explicit RadioButtonAccessible(qt::RadioWidget* button)
         : QAccessibleWidget(button, QAccessible::RadioButton)
     {
     }
@@ -48,8 +53,8 @@ public:
     {
         QString text = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty())
-            if (const TRadioButton* b = button())
-                text = toQt(b->Caption());
+            if (const QRadioButton* b = button())
+                text = b->text();
         return text;
     }
 
@@ -57,15 +62,15 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        if (const TRadioButton* b = button())
-            state.checked = b->Checked();
+        if (const QRadioButton* b = button())
+            state.checked = b->isChecked();
         return state;
     }
 
     QStringList actionNames() const override
     {
         QStringList names;
-        if (const TRadioButton* b = button(); b && b->isEnabled())
+        if (const QRadioButton* b = button(); b && b->isEnabled())
             names << toggleAction();
         return names + QAccessibleWidget::actionNames();
     }
@@ -74,7 +79,7 @@ public:
     {
         // Checking is what a click does; an action on a disabled button does nothing.
         if (action == toggleAction() || action == pressAction()) {
-            if (TRadioButton* b = button(); b && b->isEnabled())
+            if (QRadioButton* b = button(); b && b->isEnabled())
                 b->click();
             return;
         }
@@ -83,14 +88,14 @@ public:
 
 private:
     // Null while the button is being destroyed (only its QWidget part is left then).
-    TRadioButton* button() const { return qobject_cast<TRadioButton*>(widget()); }
+    QRadioButton* button() const { return qobject_cast<qt::RadioWidget*>(widget()); }
 };
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 {
-    if (auto* button = qobject_cast<TRadioButton*>(object))
+    if (auto* button = qobject_cast<qt::RadioWidget*>(object))
         return new RadioButtonAccessible(button);
-    if (auto* form = qobject_cast<TForm*>(object))
+    if (auto* form = qobject_cast<qt::FormWidget*>(object))
         return new FormAccessible(form);
     return nullptr;
 }

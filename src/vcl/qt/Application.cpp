@@ -3,7 +3,8 @@
 #include "Accessibility.h"
 #include "CommandLine.h"
 #include "Fonts.h"
-#include "Form.h"
+#include "Widget.h"
+#include "Widgets.h"
 #include "Resources.h"
 #include "VersionInfo.h"
 
@@ -12,7 +13,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -31,35 +31,6 @@ TApplication* Application = nullptr;
 struct TApplication::Port {
     std::unique_ptr<QApplication> qt;
 };
-
-QString toQt(const String& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-String fromQt(const QString& text)
-{
-    return text.toStdString();
-}
-
-TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
-{
-    TShiftState state;
-    if (modifiers & Qt::ShiftModifier)
-        state |= ssShift;
-    if (modifiers & Qt::AltModifier)
-        state |= ssAlt;
-    if (modifiers & Qt::ControlModifier)
-        state |= ssCtrl;
-    if (buttons & Qt::LeftButton)
-        state |= ssLeft;
-    if (buttons & Qt::RightButton)
-        state |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        state |= ssMiddle;
-    return state;
-}
 
 void handleException() noexcept
 {
@@ -264,7 +235,7 @@ std::optional<TVersionInfo> programVersionInfo()
 
 void TApplication::SetTitle(const String& utf8)
 {
-    const QString value = toQt(utf8);
+    const QString value = qt::toQt(utf8);
     title_ = utf8;
     // Not the display name: Qt would append that to every window title. A program that
     // carries no VERSIONINFO is known to the desktop by its title.
@@ -273,14 +244,14 @@ void TApplication::SetTitle(const String& utf8)
         QGuiApplication::setDesktopFileName(value.toLower());
     }
     for (const auto& form : forms_)
-        form->setWindowIconText(value);
+        qt::widget(form.get())->setWindowIconText(value);
 }
 
 void TApplication::adopt(std::unique_ptr<TForm> form)
 {
     if (!mainForm_)
         mainForm_ = form.get();
-    form->setWindowIconText(toQt(title_));
+    qt::widget(form.get())->setWindowIconText(qt::toQt(title_));
     forms_.push_back(std::move(form));
 }
 
@@ -302,7 +273,8 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const String& message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), toQt(title_), toQt(message));
+    QMessageBox::critical(QApplication::activeWindow(), qt::toQt(title_),
+                          qt::toQt(message));
 }
 
 } // namespace vcl

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "Widgets.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -6,28 +6,20 @@
 
 namespace vcl {
 
-namespace {
-
-QStringList splitLines(const QString& text)
+TLabel::TLabel(TWinControl& parent) : TControl(&parent)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(text.mid(start));
-    return lines;
+    setPeer(qt::makePeer(*this, new qt::LabelWidget(*this, qt::parentWidget(parent))));
 }
 
-} // namespace
+void TLabel::update()
+{
+    static_cast<qt::LabelWidget*>(peer().widget.data())->showLines();
+}
 
-TLabel::TLabel(QWidget* parent) : TControl(parent), lines_(QString())
+namespace qt {
+
+LabelWidget::LabelWidget(TLabel& label, QWidget* parent)
+    : QLabel(parent), label_(label), lines_(QString())
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -36,26 +28,18 @@ TLabel::TLabel(QWidget* parent) : TControl(parent), lines_(QString())
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TLabel::SetCaption(const String& utf8)
+void LabelWidget::showLines()
 {
-    const QString value = toQt(utf8);
-    if (value == caption_)
-        return;
-    caption_ = value;
-    lines_ = splitLines(value);
+    lines_.clear();
+    for (const String& line : label_.Lines())
+        lines_.append(toQt(line));
     // QLabel breaks plain text at line feeds only.
     setText(lines_.join(QLatin1Char('\n')));
     adjustBounds();
     update();
 }
 
-void TLabel::SetAutoSize(bool value)
-{
-    autoSize_ = value;
-    adjustBounds();
-}
-
-QSize TLabel::textSize() const
+QSize LabelWidget::textSize() const
 {
     const QFontMetrics metrics(font());
     int width = 0;
@@ -64,15 +48,15 @@ QSize TLabel::textSize() const
     return {width, metrics.height() * static_cast<int>(lines_.size())};
 }
 
-void TLabel::adjustBounds()
+void LabelWidget::adjustBounds()
 {
-    if (autoSize_)
+    if (label_.AutoSize())
         resize(textSize());
 }
 
 // Each row is drawn at the font's height below the last, the way the layout measured it
 // (QLabel would add the font's leading between rows).
-void TLabel::paintEvent(QPaintEvent*)
+void LabelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -84,11 +68,12 @@ void TLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void TLabel::changeEvent(QEvent* event)
+void LabelWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         adjustBounds();
-    TControl::changeEvent(event);
+    QLabel::changeEvent(event);
 }
 
+} // namespace qt
 } // namespace vcl

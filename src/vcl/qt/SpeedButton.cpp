@@ -1,4 +1,4 @@
-#include "SpeedButton.h"
+#include "Widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,25 +6,48 @@
 
 namespace vcl {
 
-TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent)
+TSpeedButton::TSpeedButton(TWinControl& parent) : TControl(&parent)
+{
+    setPeer(qt::makePeer(*this, new qt::SpeedButtonWidget(*this, qt::parentWidget(parent))));
+}
+
+String TSpeedButton::Caption() const
+{
+    return qt::fromQt(qt::widget(this)->text());
+}
+
+void TSpeedButton::SetCaption(const String& value)
+{
+    qt::widget(this)->setText(qt::toQt(value));
+}
+
+bool TSpeedButton::Down() const
+{
+    return static_cast<const qt::SpeedButtonWidget*>(qt::widget(this))->isDownNow();
+}
+
+namespace qt {
+
+SpeedButtonWidget::SpeedButtonWidget(TSpeedButton& button, QWidget* parent)
+    : QAbstractButton(parent), button_(button)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    connect(this, &QAbstractButton::clicked, this, [this] { fire(OnClick, this); });
+    connect(this, &QAbstractButton::clicked, this, [&button] { fire(button.OnClick, &button); });
 }
 
-void TSpeedButton::paintEvent(QPaintEvent*)
+void SpeedButtonWidget::paintEvent(QPaintEvent*)
 {
     QStyleOptionButton option;
     option.initFrom(this);
     option.text = text();
-    option.state |= Down() ? QStyle::State_Sunken : QStyle::State_Raised;
+    option.state |= isDownNow() ? QStyle::State_Sunken : QStyle::State_Raised;
     option.state &= ~QStyle::State_HasFocus;
     QPainter painter(this);
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 }
 
-void TSpeedButton::mousePressEvent(QMouseEvent* event)
+void SpeedButtonWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -34,7 +57,7 @@ void TSpeedButton::mousePressEvent(QMouseEvent* event)
     setOver(true);
 }
 
-void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
+void SpeedButtonWidget::mouseMoveEvent(QMouseEvent* event)
 {
     // Qt keeps routing a held press to the widget it began on, even once its window has
     // closed; a button nobody can see does not react.
@@ -43,13 +66,14 @@ void TSpeedButton::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    fire(OnMouseMove, this, shiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+    fire(button_.OnMouseMove, &button_, shiftState(event->modifiers(), event->buttons()), at.x(),
+         at.y());
     // The handler may have moved the button: judge "over" by where the pointer is now.
     if (pressed_)
         setOver(rect().contains(mapFromGlobal(event->globalPosition().toPoint())));
 }
 
-void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
+void SpeedButtonWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !pressed_) {
         event->ignore();
@@ -62,22 +86,23 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
         click();
 }
 
-void TSpeedButton::hideEvent(QHideEvent* event)
+void SpeedButtonWidget::hideEvent(QHideEvent* event)
 {
     // The press ends with the window: the next opening starts afresh.
     pressed_ = false;
     over_ = false;
     setDown(false);
-    TControl::hideEvent(event);
+    QAbstractButton::hideEvent(event);
 }
 
-void TSpeedButton::setOver(bool over)
+void SpeedButtonWidget::setOver(bool over)
 {
     if (over_ == over)
         return;
     over_ = over;
-    setDown(Down());
+    setDown(isDownNow());
     update();
 }
 
+} // namespace qt
 } // namespace vcl

@@ -68,7 +68,7 @@ private:
     struct ClassInfo {
         const char* name;
         bool container;
-        QWidget* (Builder::*create)(QWidget& parent, const Object& object);
+        TControl* (Builder::*create)(TWinControl& parent, const Object& object);
     };
 
     static const ClassInfo* findClass(const std::string& name)
@@ -87,7 +87,7 @@ private:
         return nullptr;
     }
 
-    void create(QWidget& parent, const Object& object)
+    void create(TWinControl& parent, const Object& object)
     {
         const ClassInfo* info = findClass(object.className);
         if (!info)
@@ -97,11 +97,11 @@ private:
             errors_.fail(object.line, "a second component named '" + name + "'");
         names_.insert(name);
 
-        QWidget* widget = (this->*info->create)(parent, object);
+        TControl* control = (this->*info->create)(parent, object);
         for (const auto& field : binding_.fields) {
             if (field.name != name)
                 continue;
-            if (!field.assign(dynamic_cast<TObject*>(widget)))
+            if (!field.assign(control))
                 errors_.fail(object.line, "'" + name + "' is a " + object.className
                                               + ", which is not the class " + binding_.className
                                               + " declares");
@@ -111,20 +111,20 @@ private:
             if (!info->container)
                 errors_.fail(child.line,
                              "a " + object.className + " cannot hold '" + child.name + "'");
-            create(*widget, child);
+            create(static_cast<TWinControl&>(*control), child);
         }
     }
 
     template <class Component>
-    QWidget* make(QWidget& parent, const Object& object)
+    TControl* make(TWinControl& parent, const Object& object)
     {
-        auto* component = new Component(&parent);
-        component->SetName(object.name);
+        Component& component = parent.Add<Component>();
+        component.SetName(object.name);
         for (const Property& property : object.properties) {
-            if (!setProperty(*component, property))
+            if (!setProperty(component, property))
                 unknownProperty(property, object.className);
         }
-        return component;
+        return &component;
     }
 
     [[noreturn]] void unknownProperty(const Property& property, const std::string& className) const
@@ -363,7 +363,7 @@ private:
         else if (name == "Color")
             form.SetColor(color(property));
         else if (name == "PixelsPerInch" || name == "TextHeight")
-            size(property); // Qt's own high-DPI scaling keeps the layout in proportion
+            size(property); // each port scales the layout with the screen itself
         else if (name == "OnCreate")
             form.OnCreate = handler<TNotifyEvent>(property);
         else

@@ -1,21 +1,48 @@
-#include "RadioButton.h"
+#include "Widgets.h"
 
 #include <QKeyEvent>
 
 namespace vcl {
 
-TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
+TRadioButton::TRadioButton(TWinControl& parent) : TWinControl(&parent)
+{
+    setPeer(qt::makePeer(*this, new qt::RadioWidget(*this, qt::parentWidget(parent))));
+    SetTabStop(false);
+}
+
+String TRadioButton::Caption() const
+{
+    return qt::fromQt(qt::widget(this)->text());
+}
+
+void TRadioButton::SetCaption(const String& value)
+{
+    qt::widget(this)->setText(qt::toQt(value));
+}
+
+bool TRadioButton::Checked() const
+{
+    return qt::widget(this)->isChecked();
+}
+
+void TRadioButton::SetChecked(bool value)
+{
+    qt::widget(this)->setChecked(value);
+}
+
+namespace qt {
+
+RadioWidget::RadioWidget(TRadioButton& button, QWidget* parent) : QRadioButton(parent)
 {
     // Qt's own grouping would take in the radio buttons of nested panels too, and would make
     // whichever button has the focus the tab stop; the group here is this parent's buttons.
     setAutoExclusive(false);
-    SetTabStop(false);
-    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-        SetTabStop(checked);
+    connect(this, &QAbstractButton::toggled, this, [this, &button](bool checked) {
+        button.SetTabStop(checked);
         if (!checked || !parentWidget())
             return;
         for (auto* sibling :
-             parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+             parentWidget()->findChildren<RadioWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling != this)
                 sibling->setChecked(false);
         }
@@ -23,17 +50,17 @@ TRadioButton::TRadioButton(QWidget* parent) : TControl(parent)
 }
 
 // A click checks a radio button; it never clears it.
-void TRadioButton::nextCheckState()
+void RadioWidget::nextCheckState()
 {
     setChecked(true);
 }
 
-TRadioButton* TRadioButton::neighbour(bool forward) const
+RadioWidget* RadioWidget::neighbour(bool forward) const
 {
     // The focus chain is the tab order; walk it round once, staying with this button's group.
     for (QWidget* w = forward ? nextInFocusChain() : previousInFocusChain(); w != this;
          w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        auto* button = qobject_cast<TRadioButton*>(w);
+        auto* button = qobject_cast<RadioWidget*>(w);
         if (button && button->parentWidget() == parentWidget() && button->isVisibleTo(window())
             && button->isEnabled())
             return button;
@@ -41,7 +68,7 @@ TRadioButton* TRadioButton::neighbour(bool forward) const
     return nullptr;
 }
 
-void TRadioButton::keyPressEvent(QKeyEvent* event)
+void RadioWidget::keyPressEvent(QKeyEvent* event)
 {
     bool forward = false;
     switch (event->key()) {
@@ -53,17 +80,18 @@ void TRadioButton::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         break;
     default:
-        TControl::keyPressEvent(event);
+        QRadioButton::keyPressEvent(event);
         return;
     }
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         event->ignore();
         return;
     }
-    if (TRadioButton* next = neighbour(forward)) {
+    if (RadioWidget* next = neighbour(forward)) {
         next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         next->click();
     }
 }
 
+} // namespace qt
 } // namespace vcl

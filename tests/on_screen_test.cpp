@@ -5,6 +5,7 @@
 #include "ProgramTestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Widget.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,6 +13,13 @@
 #include <QtTest>
 
 namespace {
+
+using vcl::qt::widget;
+
+vcl::TRect toRect(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // The places the two forms are laid out at.
 constexpr QPoint questionPlace(327, 182);
@@ -22,8 +30,9 @@ constexpr QPoint promptPlace(517, 273);
 // the area it would have crossed.
 void checkPlace(const vcl::TForm* form, QPoint laidOut)
 {
-    const QRect area = form->screen()->availableGeometry();
-    const QRect frame = form->frameGeometry();
+    const QWidget* window = vcl::qt::widget(form);
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 outside %5x%6")
                                                   .arg(frame.x())
                                                   .arg(frame.y())
@@ -64,27 +73,27 @@ private slots:
     {
         QFETCH(QRect, frame);
         QFETCH(QRect, expected);
-        QCOMPARE(vcl::keptInside(frame, QRect(0, 0, 640, 480)), expected);
+        QCOMPARE(vcl::keptInside(toRect(frame), {0, 0, 640, 480}), toRect(expected));
         // An area that does not start at the origin (a panel on the left or top, a second
         // screen) moves everything with it.
-        QCOMPARE(vcl::keptInside(frame.translated(1000, 40), QRect(1000, 40, 640, 480)),
-                 expected.translated(1000, 40));
+        QCOMPARE(vcl::keptInside(toRect(frame.translated(1000, 40)), {1000, 40, 1640, 520}),
+                 toRect(expected.translated(1000, 40)));
     }
 
     void questionWindow()
     {
-        QCOMPARE(Form1->pos(), questionPlace);
+        QCOMPARE(widget(Form1)->pos(), questionPlace);
         Form1->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(QTest::qWaitForWindowExposed(widget(Form1)));
         checkPlace(Form1, questionPlace);
     }
 
     void prompt()
     {
-        QCOMPARE(Form2->pos(), promptPlace);
+        QCOMPARE(widget(Form2)->pos(), promptPlace);
         bool checked = false;
-        QTimer::singleShot(0, Form2, [&] {
-            if (QTest::qWaitForWindowExposed(Form2)) {
+        QTimer::singleShot(0, widget(Form2), [&] {
+            if (QTest::qWaitForWindowExposed(widget(Form2))) {
                 checkPlace(Form2, promptPlace);
                 checked = !QTest::currentTestFailed();
             }
@@ -97,12 +106,12 @@ private slots:
     // Once on the screen, a window stays where it is put: only the laid-out place is checked.
     void reopenedPromptKeepsItsPlace()
     {
-        const QPoint place = Form2->pos() - QPoint(5, 5);
-        Form2->move(place);
+        const QPoint place = widget(Form2)->pos() - QPoint(5, 5);
+        widget(Form2)->move(place);
         QPoint reopenedAt;
-        QTimer::singleShot(0, Form2, [&] {
-            if (QTest::qWaitForWindowExposed(Form2))
-                reopenedAt = Form2->pos();
+        QTimer::singleShot(0, widget(Form2), [&] {
+            if (QTest::qWaitForWindowExposed(widget(Form2)))
+                reopenedAt = widget(Form2)->pos();
             Form2->Close();
         });
         Form2->ShowModal();

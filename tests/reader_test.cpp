@@ -3,6 +3,7 @@
 // line and the word at fault.
 
 #include "Vcl.h"
+#include "Widget.h"
 
 #include <QTest>
 #include <QWindow>
@@ -152,9 +153,18 @@ void load(TFixture& form, const QByteArray& text)
     vcl::loadForm(form, TFixture::formClass().bind(form), "TFIXTURE", text.toStdString());
 }
 
-QPoint centreIn(QWidget* window, QWidget* widget)
+using vcl::qt::widget;
+
+// The centre of `control` in its window's coordinates.
+QPoint centreIn(const vcl::TControl* control)
 {
-    return widget->mapTo(window, widget->rect().center());
+    const QWidget* w = widget(control);
+    return w->mapTo(w->window(), w->rect().center());
+}
+
+QRect geometry(const vcl::TControl* control)
+{
+    return QRect(control->Left(), control->Top(), control->Width(), control->Height());
 }
 
 } // namespace
@@ -327,18 +337,21 @@ void ReaderTest::buildsTheForm()
     load(form, text);
 
     // Every field holds the component of its name, in its place in the tree.
-    QCOMPARE(form.objectName(), QStringLiteral("Fixture"));
-    QCOMPARE(form.Label1, form.findChild<vcl::TLabel*>("Label1"));
-    QCOMPARE(form.Button1, form.findChild<vcl::TButton*>("Button1"));
-    QCOMPARE(form.Panel1, form.findChild<vcl::TPanel*>("Panel1"));
-    QCOMPARE(form.Button2, form.findChild<vcl::TButton*>("Button2"));
-    QCOMPARE(form.RadioButton1, form.findChild<vcl::TRadioButton*>("RadioButton1"));
-    QCOMPARE(form.SpeedButton1, form.findChild<vcl::TSpeedButton*>("SpeedButton1"));
-    for (QWidget* w : {static_cast<QWidget*>(form.Label1), static_cast<QWidget*>(form.Button1),
-                       static_cast<QWidget*>(form.Panel1), static_cast<QWidget*>(form.RadioButton1),
-                       static_cast<QWidget*>(form.SpeedButton1)})
-        QCOMPARE(w->parentWidget(), &form);
-    QCOMPARE(form.Button2->parentWidget(), form.Panel1);
+    QCOMPARE(form.Name(), vcl::String("Fixture"));
+    QCOMPARE(form.Label1, form.FindComponent("Label1"));
+    QCOMPARE(form.Button1, form.FindComponent("Button1"));
+    QCOMPARE(form.Panel1, form.FindComponent("Panel1"));
+    QCOMPARE(form.Button2, form.FindComponent("Button2"));
+    QCOMPARE(form.RadioButton1, form.FindComponent("RadioButton1"));
+    QCOMPARE(form.SpeedButton1, form.FindComponent("SpeedButton1"));
+    for (const vcl::TControl* control :
+         std::initializer_list<const vcl::TControl*>{form.Label1, form.Button1, form.Panel1,
+                                                     form.RadioButton1, form.SpeedButton1}) {
+        QCOMPARE(control->Parent(), &form);
+        QCOMPARE(widget(control)->parentWidget(), widget(&form));
+    }
+    QCOMPARE(form.Button2->Parent(), form.Panel1);
+    QCOMPARE(widget(form.Button2)->parentWidget(), widget(form.Panel1));
 
     // The form's own properties; the caption has doubled quotes and an '='.
     QCOMPARE(form.Caption(), vcl::String("It's = 'it'"));
@@ -346,31 +359,31 @@ void ReaderTest::buildsTheForm()
     QCOMPARE(form.ClientHeight(), 160);
     QCOMPARE(form.BorderStyle(), vcl::TFormBorderStyle::bsSingle);
     QCOMPARE(form.BorderIcons(), vcl::biSystemMenu | vcl::biMinimize);
-    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(widget(&form)->font().pixelSize(), 11);
     QVERIFY(form.OnCreate);
 
     QCOMPARE(form.Label1->Caption(), vcl::String("Вокринта"));
-    QCOMPARE(form.Label1->font().pixelSize(), 27);
-    QCOMPARE(form.Label1->pos(), QPoint(8, 8));
-    QCOMPARE(form.Label1->size(), form.Label1->textSize());
+    QCOMPARE(widget(form.Label1)->font().pixelSize(), 27);
+    QCOMPARE(widget(form.Label1)->pos(), QPoint(8, 8));
+    QCOMPARE(widget(form.Label1)->size(), widget(form.Label1)->sizeHint());
 
-    QCOMPARE(form.Button1->geometry(), QRect(8, 48, 75, 25));
+    QCOMPARE(geometry(form.Button1), QRect(8, 48, 75, 25));
     QCOMPARE(form.Button1->Caption(), vcl::String("Ответить"));
     QVERIFY(form.Button1->OnClick);
     // A control without a font of its own takes the form's.
-    QCOMPARE(form.Button1->font().pixelSize(), 11);
+    QCOMPARE(widget(form.Button1)->font().pixelSize(), 11);
 
-    QCOMPARE(form.Panel1->geometry(), QRect(96, 48, 136, 100));
+    QCOMPARE(geometry(form.Panel1), QRect(96, 48, 136, 100));
     QCOMPARE(form.Panel1->BevelOuter(), vcl::TPanelBevel::bvNone);
     QVERIFY(!form.Panel1->Visible());
     QVERIFY(form.Button2->Visible());
-    QCOMPARE(form.Button2->geometry(), QRect(4, 4, 75, 25));
+    QCOMPARE(geometry(form.Button2), QRect(4, 4, 75, 25));
     QCOMPARE(form.Button2->Caption(), vcl::String("Ну ладно"));
     QVERIFY(!form.Button2->OnClick);
 
     QVERIFY(form.RadioButton1->Checked());
     QCOMPARE(form.RadioButton1->Caption(), vcl::String("1"));
-    QCOMPARE(form.SpeedButton1->geometry(), QRect(8, 104, 57, 25));
+    QCOMPARE(geometry(form.SpeedButton1), QRect(8, 104, 57, 25));
     QCOMPARE(form.SpeedButton1->Caption(), vcl::String("Да"));
 }
 
@@ -383,13 +396,13 @@ void ReaderTest::bindsHandlers()
     QCOMPARE(form.creates, QList<vcl::TObject*>{&form});
 
     form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QWindow* window = form.windowHandle();
+    QVERIFY(QTest::qWaitForWindowExposed(widget(&form)));
+    QWindow* window = widget(&form)->windowHandle();
 
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreIn(&form, form.Button1));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreIn(form.Button1));
     QCOMPARE(form.clicks, QList<vcl::TObject*>{form.Button1});
 
-    const QPoint inButton = form.SpeedButton1->mapTo(&form, QPoint(5, 6));
+    const QPoint inButton = widget(form.SpeedButton1)->mapTo(widget(&form), QPoint(5, 6));
     QTest::mouseMove(window, inButton - QPoint(0, 30));
     form.moves.clear();
     QTest::mouseMove(window, inButton);

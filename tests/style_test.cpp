@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Vcl.h"
+#include "Widget.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -37,8 +38,9 @@ int main(int argc, char* argv[])
     check(name.compare(expected, Qt::CaseInsensitive) == 0,
           QStringLiteral("style %1 (expected %2)").arg(name, expected));
     for (vcl::TForm* form : {static_cast<vcl::TForm*>(Form1), static_cast<vcl::TForm*>(Form2)})
-        check(form->style() == QApplication::style(),
-              QStringLiteral("%1 is drawn in the application's style").arg(form->Name()));
+        check(vcl::qt::widget(form)->style() == QApplication::style(),
+              QStringLiteral("%1 is drawn in the application's style")
+                  .arg(QString::fromStdString(form->Name())));
 
     // The classic look comes with the palette of its own; another style keeps the palette Qt
     // gives it.

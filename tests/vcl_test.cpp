@@ -2,6 +2,7 @@
 // group's keys, multi-line labels, and what happens when a handler throws.
 
 #include "Vcl.h"
+#include "Widget.h"
 
 #include <QApplication>
 #include <QImage>
@@ -236,19 +237,35 @@ std::unique_ptr<Form> loaded(const vcl::String& name, const char* resource)
     return form;
 }
 
-// Where a point of `widget` is in its window, for the pointer functions taking a QWindow.
-QPoint inWindow(QWidget* widget, QPoint at)
+using vcl::qt::widget;
+
+// The window system's window of a form.
+QWindow* windowOf(const vcl::TForm& form)
 {
-    return widget->mapTo(widget->window(), at);
-}
-QPoint centreInWindow(QWidget* widget)
-{
-    return inWindow(widget, widget->rect().center());
+    return widget(&form)->windowHandle();
 }
 
-void click(QWidget* widget)
+// Where a point of `control` is in its window, for the pointer functions taking a QWindow.
+QPoint inWindow(const vcl::TControl* control, QPoint at)
 {
-    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, centreInWindow(widget));
+    const QWidget* w = widget(control);
+    return w->mapTo(w->window(), at);
+}
+QPoint centreInWindow(const vcl::TControl* control)
+{
+    return inWindow(control, widget(control)->rect().center());
+}
+
+void click(const vcl::TControl* control)
+{
+    QTest::mouseClick(widget(control)->window()->windowHandle(), Qt::LeftButton, {},
+                      centreInWindow(control));
+}
+
+// The control that has the keyboard focus, or null.
+vcl::TControl* focused()
+{
+    return vcl::qt::control(QApplication::focusWidget());
 }
 
 // What ShowModal returns when the test itself had to end a showing nothing else ended.
@@ -258,8 +275,8 @@ constexpr int stillOpen = 100;
 // showing is still on after that, ends it with stillOpen. Returns what ShowModal returned.
 int runModal(vcl::TForm& form, const std::function<void()>& during)
 {
-    QTimer::singleShot(0, &form, [&form, during] {
-        if (QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form))
+    QTimer::singleShot(0, widget(&form), [&form, during] {
+        if (QTest::qWaitForWindowExposed(widget(&form)) && QTest::qWaitForWindowActive(widget(&form)))
             during();
         if (form.Modal() && form.ModalResult() == vcl::mrNone)
             form.SetModalResult(stillOpen);
@@ -332,7 +349,8 @@ void VclTest::cleanup()
 bool VclTest::showMain()
 {
     main_->Show();
-    return QTest::qWaitForWindowExposed(main_.get()) && QTest::qWaitForWindowActive(main_.get());
+    return QTest::qWaitForWindowExposed(widget(main_.get()))
+           && QTest::qWaitForWindowActive(widget(main_.get()));
 }
 
 // ---- modal showing -------------------------------------------------------------------------
@@ -387,7 +405,7 @@ void VclTest::modalResult()
             prompt.Close();
             break;
         case Ending::WindowClosed:
-            prompt.windowHandle()->close();
+            windowOf(prompt)->close();
             break;
         }
     });
@@ -395,12 +413,12 @@ void VclTest::modalResult()
     QCOMPARE(shown, result);
     QCOMPARE(prompt.ModalResult(), result);
     QVERIFY(!prompt.Modal());
-    QVERIFY(!prompt.isVisible());
+    QVERIFY(!widget(&prompt)->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     // And it shows modally again, with a fresh result.
     QCOMPARE(runModal(prompt, [&] { click(prompt.SpeedButton1); }), int(vcl::mrOk));
-    QVERIFY(!prompt.isVisible());
+    QVERIFY(!widget(&prompt)->isVisible());
 }
 
 void VclTest::modalBlocksTheOthers()
@@ -419,14 +437,14 @@ void VclTest::modalBlocksTheOthers()
         nested = prompt.ShowModal();
     });
     QCOMPARE(shown, stillOpen);
-    QCOMPARE(modalWidget, &prompt);
+    QCOMPARE(modalWidget, widget(&prompt));
     QCOMPARE(main.button1Clicks, 0);
     QCOMPARE(main.speedClicks, 0);
     QCOMPARE(nested, int(vcl::mrNone));
 
     // Over again, the main form takes clicks.
-    QVERIFY(!prompt.isVisible());
-    QTRY_VERIFY(main.isActiveWindow());
+    QVERIFY(!widget(&prompt)->isVisible());
+    QTRY_VERIFY(widget(&main)->isActiveWindow());
     click(main.Button1);
     QCOMPARE(main.button1Clicks, 1);
 }
@@ -457,9 +475,9 @@ void VclTest::modalKeys()
 
     TPromptFixture& prompt = *prompt_;
     const int shown =
-        runModal(prompt, [&] { QTest::keyClick(prompt.windowHandle(), Qt::Key(key), modifiers); });
+        runModal(prompt, [&] { QTest::keyClick(windowOf(prompt), Qt::Key(key), modifiers); });
     QCOMPARE(shown, result);
-    QVERIFY(!prompt.isVisible());
+    QVERIFY(!widget(&prompt)->isVisible());
 }
 
 // ---- the speed button ----------------------------------------------------------------------
@@ -484,7 +502,7 @@ void VclTest::speedButtonHoldsThePointer()
     QVERIFY(showMain());
     TMainFixture& main = *main_;
     vcl::TSpeedButton* button = main.SpeedButton1;
-    QWindow* window = main.windowHandle();
+    QWindow* window = windowOf(main);
     const QPoint origin = inWindow(button, QPoint(0, 0));
 
     const QPoint press = inWindow(button, QPoint(10, 10));
@@ -505,7 +523,7 @@ void VclTest::speedButtonHoldsThePointer()
         last = inWindow(main.Button1, QPoint(5, 5));
         break;
     case Release::OutsideTheWindow:
-        last = QPoint(main.width() + 50, main.height() + 20);
+        last = QPoint(main.ClientWidth() + 50, main.ClientHeight() + 20);
         break;
     }
     const QList<QPoint> path{beside, outside, last};
@@ -535,7 +553,7 @@ void VclTest::speedButtonHover()
     QVERIFY(showMain());
     TMainFixture& main = *main_;
     vcl::TSpeedButton* button = main.SpeedButton1;
-    QWindow* window = main.windowHandle();
+    QWindow* window = windowOf(main);
 
     QTest::mouseMove(window, inWindow(main.Button2, QPoint(5, 5)));
     QVERIFY(main.moves.isEmpty());
@@ -553,17 +571,17 @@ void VclTest::speedButtonTakesNoFocus()
 {
     QVERIFY(showMain());
     TMainFixture& main = *main_;
-    main.Button2->setFocus();
-    QCOMPARE(QApplication::focusWidget(), main.Button2);
+    widget(main.Button2)->setFocus();
+    QCOMPARE(focused(), main.Button2);
 
     click(main.SpeedButton1);
     QCOMPARE(main.speedClicks, 1);
-    QCOMPARE(QApplication::focusWidget(), main.Button2);
-    QVERIFY(!main.SpeedButton1->TabStop());
+    QCOMPARE(focused(), main.Button2);
+    QCOMPARE(widget(main.SpeedButton1)->focusPolicy(), Qt::NoFocus);
     // Tab goes round the form without stopping at it.
     for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(main.windowHandle(), Qt::Key_Tab);
-        QVERIFY(QApplication::focusWidget() != main.SpeedButton1);
+        QTest::keyClick(windowOf(main), Qt::Key_Tab);
+        QVERIFY(focused() != main.SpeedButton1);
     }
 }
 
@@ -576,9 +594,9 @@ QString VclTest::groupState() const
     QStringList tabStops;
     for (const vcl::TRadioButton* button : main_->group()) {
         if (button->Checked())
-            checked << button->Name();
+            checked << QString::fromStdString(button->Name());
         if (button->TabStop())
-            tabStops << button->Name();
+            tabStops << QString::fromStdString(button->Name());
     }
     const auto names = [](const QStringList& list) {
         return list.isEmpty() ? QStringLiteral("none") : list.join(u' ');
@@ -589,7 +607,7 @@ QString VclTest::groupState() const
 // The state with only the button at `index` in tab order checked, and a tab stop.
 QString VclTest::only(int index) const
 {
-    const QString name = main_->group()[std::size_t(index)]->Name();
+    const QString name = QString::fromStdString(main_->group()[std::size_t(index)]->Name());
     return QStringLiteral("checked: %1; tab stops: %1").arg(name);
 }
 
@@ -611,16 +629,16 @@ void VclTest::radioClickMovesTheTabStop()
     QCOMPARE(groupState(), only(0));
     QVERIFY(showMain());
     TMainFixture& main = *main_;
-    QCOMPARE(main.RadioButton3->size(), QSize(60, 17));
-    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, inWindow(main.RadioButton3, at));
+    QCOMPARE(QSize(main.RadioButton3->Width(), main.RadioButton3->Height()), QSize(60, 17));
+    QTest::mouseClick(windowOf(main), Qt::LeftButton, {}, inWindow(main.RadioButton3, at));
     QCOMPARE(groupState(), only(2));
-    QCOMPARE(QApplication::focusWidget(), main.RadioButton3);
+    QCOMPARE(focused(), main.RadioButton3);
     // A click on the checked one keeps it checked.
-    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+    QTest::mouseClick(windowOf(main), Qt::LeftButton, {},
                       inWindow(main.RadioButton3, QPoint(6, 8)));
     QCOMPARE(groupState(), only(2));
     // Just outside it, the click is not its.
-    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+    QTest::mouseClick(windowOf(main), Qt::LeftButton, {},
                       inWindow(main.RadioButton4, QPoint(60, 8)));
     QCOMPARE(groupState(), only(2));
 
@@ -664,15 +682,15 @@ void VclTest::radioGroupsArePerParent()
     case GroupAction::None:
         break;
     case GroupAction::ClickInTheForm:
-        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {},
+        QTest::mouseClick(windowOf(main), Qt::LeftButton, {},
                           inWindow(main.RadioButton3, QPoint(6, 8)));
         break;
     case GroupAction::FocusInTheForm:
-        main.RadioButton1->setFocus(Qt::TabFocusReason);
+        widget(main.RadioButton1)->setFocus(Qt::TabFocusReason);
         break;
     case GroupAction::ArrowInTheForm:
-        main.RadioButton1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(main.windowHandle(), Qt::Key_Down);
+        widget(main.RadioButton1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(windowOf(main), Qt::Key_Down);
         break;
     }
     QCOMPARE(groupState(), only(checked));
@@ -708,11 +726,11 @@ void VclTest::radioArrows()
     TMainFixture& main = *main_;
     const auto group = main.group();
     group[std::size_t(from)]->SetChecked(true);
-    group[std::size_t(from)]->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), group[std::size_t(from)]);
+    widget(group[std::size_t(from)])->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focused(), group[std::size_t(from)]);
 
-    QTest::keyClick(main.windowHandle(), Qt::Key(key));
-    QCOMPARE(QApplication::focusWidget(), group[std::size_t(to)]);
+    QTest::keyClick(windowOf(main), Qt::Key(key));
+    QCOMPARE(focused(), group[std::size_t(to)]);
     QCOMPARE(groupState(), only(to));
 }
 
@@ -746,15 +764,15 @@ void VclTest::radioTabEntersAtTheChecked()
     QVERIFY(showMain());
     TMainFixture& main = *main_;
     const auto group = main.group();
-    QWindow* window = main.windowHandle();
+    QWindow* window = windowOf(main);
     vcl::TButton* start = backwards ? main.Button2 : main.Button1;
 
     if (LastFocus(lastFocus) == LastFocus::ClickedThenMoved) {
         // The focus was last in the group on the second button; the selection moves on
         // without it.
         QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(main.RadioButton2, QPoint(6, 8)));
-        QCOMPARE(QApplication::focusWidget(), main.RadioButton2);
-        start->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focused(), main.RadioButton2);
+        widget(start)->setFocus(Qt::OtherFocusReason);
         group[std::size_t(checked)]->SetChecked(true);
     } else {
         // A press on the third button takes the focus; released off it, it checks nothing.
@@ -762,16 +780,16 @@ void VclTest::radioTabEntersAtTheChecked()
         QTest::mousePress(window, Qt::LeftButton, {}, inWindow(main.RadioButton3, QPoint(6, 8)));
         QTest::mouseMove(window, inWindow(main.Button2, QPoint(10, 10)));
         QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(main.Button2, QPoint(10, 10)));
-        QCOMPARE(QApplication::focusWidget(), main.RadioButton3);
+        QCOMPARE(focused(), main.RadioButton3);
         QCOMPARE(groupState(), only(checked));
-        start->setFocus(Qt::OtherFocusReason);
+        widget(start)->setFocus(Qt::OtherFocusReason);
     }
 
     if (backwards)
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     else
         QTest::keyClick(window, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), group[std::size_t(checked)]);
+    QCOMPARE(focused(), group[std::size_t(checked)]);
     QCOMPARE(groupState(), only(checked));
 
     // And leaving goes on past the group at once.
@@ -779,7 +797,7 @@ void VclTest::radioTabEntersAtTheChecked()
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     else
         QTest::keyClick(window, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), backwards ? main.Button1 : main.Button2);
+    QCOMPARE(focused(), backwards ? main.Button1 : main.Button2);
 }
 
 // ---- labels --------------------------------------------------------------------------------
@@ -808,17 +826,18 @@ void VclTest::labelLines()
     QFETCH(QStringList, lines);
 
     QVERIFY(showMain());
-    vcl::TLabel* label = main_->Label1;
-    label->SetCaption(caption.toStdString());
-    QCOMPARE(label->Caption(), caption.toStdString());
+    vcl::TLabel* control = main_->Label1;
+    control->SetCaption(caption.toStdString());
+    QCOMPARE(control->Caption(), caption.toStdString());
+    QLabel* label = widget(control);
 
     const QFontMetrics metrics(label->font());
     QCOMPARE(label->font().pixelSize(), 16);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    QCOMPARE(label->textSize(), QSize(widest, metrics.height() * int(lines.size())));
-    QCOMPARE(label->size(), label->textSize());
+    QCOMPARE(label->sizeHint(), QSize(widest, metrics.height() * int(lines.size())));
+    QCOMPARE(label->size(), label->sizeHint());
 
     // Each line on its own row: ink in the middle of a row exactly when its line has text.
     // The grab shows the face under the label, so ink is what is nearer the text colour.
@@ -879,7 +898,7 @@ void VclTest::handlerException()
     });
     answer.start();
 
-    QWindow* window = main.windowHandle();
+    QWindow* window = windowOf(main);
     if (fromMove) {
         QTest::mouseMove(window, inWindow(main.Button1, QPoint(5, 5)));
         QTest::mouseMove(window, inWindow(main.SpeedButton1, QPoint(5, 5)));
@@ -892,7 +911,7 @@ void VclTest::handlerException()
     answer.stop();
 
     // The loop goes on: the same handler runs again, and so do the others.
-    QVERIFY(main.isVisible());
+    QVERIFY(widget(&main)->isVisible());
     QVERIFY(!vcl::Application->Terminated());
     if (fromMove) {
         QTest::mouseMove(window, inWindow(main.SpeedButton1, QPoint(9, 9)));

@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Widget.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -18,25 +19,29 @@
 
 namespace {
 
+// The widget that shows a control, for what only Qt can do or tell.
+using vcl::qt::widget;
+
 vcl::String verdictText(int choice)
 {
     return vcl::String(quiz::choices.at(static_cast<std::size_t>(choice)).verdict);
 }
 
-QPoint inWindow(const QWidget* widget, QPoint at)
+QPoint inWindow(const QWidget* shown, QPoint at)
 {
-    return widget->mapTo(widget->window(), at);
+    return shown->mapTo(shown->window(), at);
 }
 
-void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {})
+void click(const vcl::TControl* control, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, modifiers,
-                      inWindow(widget, widget->rect().center()));
+    const QWidget* shown = widget(control);
+    QTest::mouseClick(shown->window()->windowHandle(), Qt::LeftButton, modifiers,
+                      inWindow(shown, shown->rect().center()));
 }
 
-void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+void key(const vcl::TForm* form, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::keyClick(window->windowHandle(), key, modifiers);
+    QTest::keyClick(widget(form)->windowHandle(), key, modifiers);
 }
 
 vcl::TRadioButton* choice(int index)
@@ -66,14 +71,14 @@ private:
     void whilePromptShown(std::function<void()> steps)
     {
         stepsDone_ = false;
-        auto* poll = new QTimer(Form2);
+        auto* poll = new QTimer(widget(Form2));
         poll->setInterval(5);
-        connect(poll, &QTimer::timeout, Form2, [this, poll, steps] {
+        connect(poll, &QTimer::timeout, widget(Form2), [this, poll, steps] {
             if (!Form2->Modal())
                 return;
             poll->deleteLater();
             poll->stop();
-            if (QTest::qWaitForWindowExposed(Form2)) {
+            if (QTest::qWaitForWindowExposed(widget(Form2))) {
                 steps();
                 stepsDone_ = !QTest::currentTestFailed();
             }
@@ -104,13 +109,14 @@ private:
     // it where the two overlap, so the pointer goes to a part of "Да" that shows.
     void hoverYes(QWindow* prompt)
     {
-        QWidget* yes = Form2->SpeedButton1;
+        const QWidget* form = widget(Form2);
+        QWidget* yes = widget(Form2->SpeedButton1);
         QPoint target = yes->rect().center();
-        for (int y = 0; y < yes->height() && Form2->childAt(yes->mapToParent(target)) != yes;
+        for (int y = 0; y < yes->height() && form->childAt(yes->mapToParent(target)) != yes;
              y += 4) {
             for (int x = 0; x < yes->width(); x += 4) {
                 target = QPoint(x, y);
-                if (Form2->childAt(yes->mapToParent(target)) == yes)
+                if (form->childAt(yes->mapToParent(target)) == yes)
                     break;
             }
         }
@@ -126,32 +132,32 @@ private slots:
         QVERIFY(Form1);
         QVERIFY(Form2);
         Form1->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QVERIFY(QTest::qWaitForWindowExposed(widget(Form1)));
+        QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
     }
 
     void init()
     {
         Form1->Panel1->SetVisible(false);
         Form1->RadioButton1->SetChecked(true);
-        Form1->Button1->setFocus();
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        widget(Form1->Button1)->setFocus();
+        QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
     }
 
     void windows()
     {
         QCOMPARE(vcl::Application->Title(), vcl::String("Vokrinta"));
-        QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Вокринта"));
+        QCOMPARE(widget(Form1)->windowHandle()->title(), QStringLiteral("Вокринта"));
         QCOMPARE(Form1->Label1->Caption(), vcl::String("Вокринта"));
         QCOMPARE(Form2->Caption(), vcl::String("Ответ"));
         QCOMPARE(vcl::Application->MainForm(), Form1);
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form2->Visible());
 
-        QCOMPARE(Form1->pos(), QPoint(327, 182));
-        QCOMPARE(Form1->size(), QSize(298, 249));
-        QCOMPARE(Form2->pos(), QPoint(517, 273));
-        QCOMPARE(Form2->size(), QSize(204, 135));
-        for (QWidget* form : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        QCOMPARE(widget(Form1)->pos(), QPoint(327, 182));
+        QCOMPARE(widget(Form1)->size(), QSize(298, 249));
+        QCOMPARE(widget(Form2)->pos(), QPoint(517, 273));
+        QCOMPARE(widget(Form2)->size(), QSize(204, 135));
+        for (const QWidget* form : {widget(Form1), widget(Form2)}) {
             QCOMPARE(form->minimumSize(), form->size());
             QCOMPARE(form->maximumSize(), form->size());
             QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -193,17 +199,18 @@ private slots:
         QCOMPARE(Form1->Label4->Caption(), verdictText(picked));
         QVERIFY(Form1->Label4->Caption().starts_with("Ответ неправильный.\r"));
         // One row per line, trailing blanks kept: the widest line decides the width.
-        const QFontMetrics metrics(Form1->Label4->font());
+        const QFontMetrics metrics(widget(Form1->Label4)->font());
         QCOMPARE(Form1->Label4->Height(), rows * metrics.height());
         int widest = 0;
         for (const QString& line : QString::fromStdString(verdictText(picked)).split(u'\r'))
             widest = std::max(widest, metrics.horizontalAdvance(line));
         QCOMPARE(Form1->Label4->Width(), widest);
         // The panel covers the whole quiz; the focus stays on the button under it.
-        QVERIFY(Form1->Panel1->geometry().contains(Form1->Button2->geometry()));
-        const QWidget* top = Form1->childAt(inWindow(Form1->Button1, {5, 5}));
-        QVERIFY(top == Form1->Panel1 || Form1->Panel1->isAncestorOf(top));
-        QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+        const QWidget* panel = widget(Form1->Panel1);
+        QVERIFY(panel->geometry().contains(widget(Form1->Button2)->geometry()));
+        const QWidget* top = widget(Form1)->childAt(inWindow(widget(Form1->Button1), {5, 5}));
+        QVERIFY(top == panel || panel->isAncestorOf(top));
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->Button1));
 
         click(Form1->Button3);
         QVERIFY(!Form1->Panel1->Visible());
@@ -219,7 +226,7 @@ private slots:
         click(Form1->RadioButton2);
         click(Form1->Button1);
         QCOMPARE(Form1->Label4->Caption(), verdictText(1));
-        QCOMPARE(Form1->Label4->Height(), 6 * QFontMetrics(Form1->Label4->font()).height());
+        QCOMPARE(Form1->Label4->Height(), 6 * QFontMetrics(widget(Form1->Label4)->font()).height());
     }
 
     void keyboardUnderThePanel()
@@ -229,13 +236,13 @@ private slots:
         key(Form1, Qt::Key_Return);
         QVERIFY(Form1->Panel1->Visible());
         QCOMPARE(Form1->Label4->Caption(), verdictText(0));
-        QVERIFY(Form1->Button1->isEnabled() && Form1->RadioButton1->isEnabled());
+        QVERIFY(Form1->Button1->Enabled() && Form1->RadioButton1->Enabled());
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->Button2);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->Button2));
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->Button3);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->Button3));
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton1);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->RadioButton1));
         key(Form1, Qt::Key_Down);
         QVERIFY(Form1->RadioButton2->Checked());
         key(Form1, Qt::Key_Tab);
@@ -243,7 +250,7 @@ private slots:
         QCOMPARE(Form1->Label4->Caption(), verdictText(1));
         key(Form1, Qt::Key_Tab);
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->Button3);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->Button3));
         key(Form1, Qt::Key_Space);
         QVERIFY(!Form1->Panel1->Visible());
         QVERIFY(Form1->RadioButton2->Checked());
@@ -255,14 +262,14 @@ private slots:
         QVERIFY(Form1->RadioButton4->TabStop());
         for (int i = 0; i < 5; ++i)
             QCOMPARE(choice(i)->TabStop(), i == 3);
-        Form1->Button1->setFocus();
+        widget(Form1->Button1)->setFocus();
         key(Form1, Qt::Key_Tab);
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton4);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->RadioButton4));
         key(Form1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->Button1));
         key(Form1, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), Form1->RadioButton4);
+        QCOMPARE(QApplication::focusWidget(), widget(Form1->RadioButton4));
     }
 
     void arrowsMoveWithinTheChoices_data()
@@ -284,9 +291,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, to);
         click(choice(from));
-        QCOMPARE(QApplication::focusWidget(), choice(from));
+        QCOMPARE(QApplication::focusWidget(), widget(choice(from)));
         ::key(Form1, Qt::Key(key));
-        QCOMPARE(QApplication::focusWidget(), choice(to));
+        QCOMPARE(QApplication::focusWidget(), widget(choice(to)));
         QVERIFY(choice(to)->Checked());
         QCOMPARE(checkedChoices(), 1);
     }
@@ -296,25 +303,25 @@ private slots:
         click(Form1->Button1);
         const vcl::String verdict = Form1->Label4->Caption();
         whilePromptShown([this] {
-            QCOMPARE(QApplication::activeModalWidget(), Form2);
-            QTRY_COMPARE(QApplication::activeWindow(), Form2);
-            QCOMPARE(Form2->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(QApplication::activeModalWidget(), widget(Form2));
+            QTRY_COMPARE(QApplication::activeWindow(), widget(Form2));
+            QCOMPARE(widget(Form2)->windowModality(), Qt::ApplicationModal);
             // The question window takes neither mouse nor keyboard meanwhile.
             click(Form1->Button3);
             key(Form1, Qt::Key_Space);
             QVERIFY(Form1->Panel1->Visible());
-            QVERIFY(Form2->isVisible());
+            QVERIFY(Form2->Visible());
             click(Form2->SpeedButton2);
         });
         // "Узнать ответ" lies under the panel now: the keyboard still reaches it.
-        Form1->Button2->setFocus();
+        widget(Form1->Button2)->setFocus();
         key(Form1, Qt::Key_Space);
         QVERIFY(stepsDone_);
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form2->Visible());
         // Opening and closing the prompt leaves the question window as it was.
         QVERIFY(Form1->Panel1->Visible());
         QCOMPARE(Form1->Label4->Caption(), verdict);
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
         click(Form1->Button3);
         QVERIFY(!Form1->Panel1->Visible());
     }
@@ -335,14 +342,14 @@ private slots:
             if (how == u"no")
                 click(Form2->SpeedButton2);
             else if (how == u"close")
-                Form2->windowHandle()->close();
+                widget(Form2)->windowHandle()->close();
             else
                 key(Form2, Qt::Key_F4, Qt::AltModifier);
         });
-        QTimer::singleShot(0, Form1, [&] { result = Form2->ShowModal(); });
+        QTimer::singleShot(0, widget(Form1), [&] { result = Form2->ShowModal(); });
         QTRY_VERIFY(stepsDone_);
         QTRY_COMPARE(result, int(vcl::mrCancel));
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form2->Visible());
         QVERIFY(!vcl::Application->Terminated());
     }
 
@@ -351,13 +358,14 @@ private slots:
         QVERIFY(openPromptWith([] {
             for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
                 key(Form2, k);
-                QVERIFY(Form2->isVisible());
+                QVERIFY(Form2->Visible());
                 QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
             }
-            QVERIFY(!Form2->SpeedButton1->hasFocus() && !Form2->SpeedButton2->hasFocus());
+            QVERIFY(!widget(Form2->SpeedButton1)->hasFocus()
+                    && !widget(Form2->SpeedButton2)->hasFocus());
             click(Form2->SpeedButton2);
         }));
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form2->Visible());
     }
 
     void yesJumpsOnEveryMovement()
@@ -365,8 +373,8 @@ private slots:
         quiz::processRandom().seed(20261216);
         quiz::Random expected(20261216);
         QVERIFY(openPromptWith([&] {
-            QWindow* prompt = Form2->windowHandle();
-            QWidget* yes = Form2->SpeedButton1;
+            QWindow* prompt = widget(Form2)->windowHandle();
+            const QWidget* yes = widget(Form2->SpeedButton1);
             for (int i = 0; i < 20; ++i) {
                 hoverYes(prompt);
                 const quiz::Place place = quiz::nextPlace(expected);
@@ -380,9 +388,9 @@ private slots:
     void yesStaysInside()
     {
         QVERIFY(openPromptWith([] {
-            QWindow* prompt = Form2->windowHandle();
-            QWidget* yes = Form2->SpeedButton1;
-            const QRect client = Form2->rect();
+            QWindow* prompt = widget(Form2)->windowHandle();
+            const QWidget* yes = widget(Form2->SpeedButton1);
+            const QRect client = widget(Form2)->rect();
             // Sweep the whole client area, over and over: wherever it lands it is inside.
             for (int pass = 0; pass < 4; ++pass) {
                 for (int y = 1; y < client.height(); y += 6) {
@@ -399,29 +407,30 @@ private slots:
     void yesFollowsAHeldPress()
     {
         QVERIFY(openPromptWith([this] {
-            QWindow* prompt = Form2->windowHandle();
+            QWindow* prompt = widget(Form2)->windowHandle();
             vcl::TSpeedButton* yes = Form2->SpeedButton1;
             // Bring it under a still pointer, as happens when it lands there, and press.
             const QPoint at(30, 20);
             bringYesUnder(prompt, at);
             QTest::mousePress(prompt, Qt::LeftButton, {}, at);
             QVERIFY(yes->Down());
-            const QPoint from = yes->pos();
+            const QPoint from = widget(yes)->pos();
             // Every movement reaches it while the press lasts, inside the window or not.
             quiz::Random expected = quiz::processRandom();
             for (const QPoint to :
                  {QPoint(150, 120), QPoint(-40, -30), QPoint(600, 400), QPoint(5, 5)}) {
                 QTest::mouseMove(prompt, to);
                 const quiz::Place place = quiz::nextPlace(expected);
-                QCOMPARE(yes->pos(), QPoint(place.left, place.top));
+                QCOMPARE(widget(yes)->pos(), QPoint(place.left, place.top));
             }
-            QVERIFY(yes->pos() != from || expected.state() != quiz::processRandom().state());
+            QVERIFY(widget(yes)->pos() != from
+                    || expected.state() != quiz::processRandom().state());
             QTest::mouseRelease(prompt, Qt::LeftButton, {}, QPoint(5, 5));
             QVERIFY(!yes->Down());
             // Released, it no longer hears movements elsewhere.
-            const QPoint rest = yes->pos();
+            const QPoint rest = widget(yes)->pos();
             QTest::mouseMove(prompt, QPoint(rest.x() > 100 ? 10 : 190, rest.y() > 60 ? 5 : 130));
-            QCOMPARE(yes->pos(), rest);
+            QCOMPARE(widget(yes)->pos(), rest);
             click(Form2->SpeedButton2);
         }));
     }
@@ -429,11 +438,11 @@ private slots:
     void clickOnYesDoesNothing()
     {
         QVERIFY(openPromptWith([] {
-            QWindow* prompt = Form2->windowHandle();
+            QWindow* prompt = widget(Form2)->windowHandle();
             const QPoint at(60, 40);
             bringYesUnder(prompt, at, {20, 12});
             QTest::mouseClick(prompt, Qt::LeftButton, {}, at);
-            QVERIFY(Form2->isVisible());
+            QVERIFY(Form2->Visible());
             QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
             QCOMPARE(QApplication::focusWidget(), nullptr);
             click(Form2->SpeedButton2);
@@ -444,12 +453,12 @@ private slots:
     {
         QPoint landed;
         QVERIFY(openPromptWith([&] {
-            hoverYes(Form2->windowHandle());
-            landed = Form2->SpeedButton1->pos();
+            hoverYes(widget(Form2)->windowHandle());
+            landed = widget(Form2->SpeedButton1)->pos();
             click(Form2->SpeedButton2);
         }));
         QVERIFY(openPromptWith([&] {
-            QCOMPARE(Form2->SpeedButton1->pos(), landed);
+            QCOMPARE(widget(Form2->SpeedButton1)->pos(), landed);
             click(Form2->SpeedButton2);
         }));
     }
@@ -459,7 +468,7 @@ private slots:
         QPoint landed;
         quint32 state = 0;
         whilePromptShown([&] {
-            QWindow* prompt = Form2->windowHandle();
+            QWindow* prompt = widget(Form2)->windowHandle();
             vcl::TSpeedButton* yes = Form2->SpeedButton1;
             const QPoint at(30, 20);
             bringYesUnder(prompt, at);
@@ -468,27 +477,26 @@ private slots:
             key(Form2, Qt::Key_F4, Qt::AltModifier);
         });
         int result = vcl::mrNone;
-        QTimer::singleShot(0, Form1, [&] { result = Form2->ShowModal(); });
+        QTimer::singleShot(0, widget(Form1), [&] { result = Form2->ShowModal(); });
         QTRY_VERIFY(stepsDone_);
         QTRY_COMPARE(result, int(vcl::mrCancel));
-        landed = Form2->SpeedButton1->pos();
+        landed = widget(Form2->SpeedButton1)->pos();
         state = quiz::processRandom().state();
         // The press is still held: dragging over the question window moves nothing hidden.
-        QWindow* question = Form1->windowHandle();
-        for (QWidget* over :
-             {static_cast<QWidget*>(Form1->Button1), static_cast<QWidget*>(Form1->Button2)})
+        QWindow* question = widget(Form1)->windowHandle();
+        for (const QWidget* over : {widget(Form1->Button1), widget(Form1->Button2)})
             QTest::mouseMove(question, inWindow(over, over->rect().center()));
-        QCOMPARE(Form2->SpeedButton1->pos(), landed);
+        QCOMPARE(widget(Form2->SpeedButton1)->pos(), landed);
         QCOMPARE(quiz::processRandom().state(), state);
         QTest::mouseRelease(question, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form2->Visible());
     }
 
     void questionWindowCannotCloseUnderThePrompt()
     {
         QVERIFY(openPromptWith([] {
-            Form1->windowHandle()->close();
-            QVERIFY(Form1->isVisible());
+            widget(Form1)->windowHandle()->close();
+            QVERIFY(Form1->Visible());
             QVERIFY(!vcl::Application->Terminated());
             click(Form2->SpeedButton2);
         }));
@@ -500,7 +508,7 @@ private slots:
         QVERIFY(!vcl::Application->Terminated());
         key(Form1, Qt::Key_F4, Qt::AltModifier);
         QVERIFY(vcl::Application->Terminated());
-        QVERIFY(!Form1->isVisible());
+        QVERIFY(!Form1->Visible());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ProgramTestMain.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Widget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QtTest>
 
 namespace {
+
+// The widget that shows a control: what is drawn, and where.
+using vcl::qt::widget;
 
 QString referencePath(const QString& name)
 {
@@ -47,7 +51,7 @@ int differingPixels(const QImage& a, const QImage& b)
 class LooksTest : public QObject {
     Q_OBJECT
 
-    qreal scale() const { return Form1->windowHandle()->devicePixelRatio(); }
+    qreal scale() const { return widget(Form1)->windowHandle()->devicePixelRatio(); }
 
     // Answers with the choice at `index`, 0 to 4.
     void showVerdict(int index)
@@ -55,26 +59,26 @@ class LooksTest : public QObject {
         vcl::TRadioButton* const choices[] = {Form1->RadioButton1, Form1->RadioButton2,
                                               Form1->RadioButton3, Form1->RadioButton4,
                                               Form1->RadioButton5};
-        choices[index]->click();
-        Form1->Button1->setFocus();
-        Form1->Button1->click();
+        widget(choices[index])->click();
+        widget(Form1->Button1)->setFocus();
+        widget(Form1->Button1)->click();
     }
 
 private slots:
     void initTestCase()
     {
         Form1->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
-        Form2->hide();
+        QVERIFY(QTest::qWaitForWindowExposed(widget(Form1)));
+        widget(Form2)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget(Form2)));
+        widget(Form2)->hide();
     }
 
     void init()
     {
         Form1->Panel1->SetVisible(false);
         Form1->RadioButton1->SetChecked(true);
-        Form1->RadioButton1->setFocus();
+        widget(Form1->RadioButton1)->setFocus();
     }
 
     // The sizes as laid out were 268 x 38, 235 x 20, 236 x 20, 65 x 29 and 165 x 18. The comic
@@ -116,11 +120,12 @@ private slots:
         QFETCH(QString, label);
         QFETCH(int, choice);
         QFETCH(QSize, expected);
-        auto* target = form(formName)->findChild<vcl::TLabel*>(label);
+        const auto* target =
+            dynamic_cast<const vcl::TLabel*>(form(formName)->FindComponent(label.toStdString()));
         QVERIFY(target);
         if (choice >= 0)
             showVerdict(choice);
-        QCOMPARE(target->size(), expected);
+        QCOMPARE(widget(target)->size(), expected);
     }
 
     void renders_data()
@@ -140,11 +145,11 @@ private slots:
         if (!qFuzzyCompare(scale(), 1.0))
             QSKIP("the references are drawn at a scale of 1");
         QFETCH(int, choice);
-        QWidget* target = Form1;
+        QWidget* target = widget(Form1);
         if (choice >= 0 && choice < 5)
             showVerdict(choice);
         if (choice == 5)
-            target = Form2;
+            target = widget(Form2);
         const QImage render = target->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString name = QString::fromLatin1(QTest::currentDataTag());
         if (updatingReferences()) {
@@ -175,26 +180,26 @@ private slots:
             QSKIP("runs on a scaled screen (QT_SCALE_FACTOR)");
         const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
         QCOMPARE(scale(), factor);
-        for (vcl::TForm* f : {static_cast<vcl::TForm*>(Form1), static_cast<vcl::TForm*>(Form2)}) {
+        for (QWidget* f : {widget(Form1), widget(Form2)}) {
             QCOMPARE(f->windowHandle()->devicePixelRatio(), factor);
             const QImage render = f->grab().toImage();
             QCOMPARE(render.size(), (QSizeF(f->size()) * factor).toSize());
         }
-        QCOMPARE(Form1->size(), QSize(298, 249));
-        QCOMPARE(Form2->size(), QSize(204, 135));
-        QCOMPARE(Form2->SpeedButton1->geometry(), QRect(40, 72, 57, 25));
-        QCOMPARE(Form1->Panel1->geometry(), QRect(8, 8, 273, 225));
+        QCOMPARE(widget(Form1)->size(), QSize(298, 249));
+        QCOMPARE(widget(Form2)->size(), QSize(204, 135));
+        QCOMPARE(widget(Form2->SpeedButton1)->geometry(), QRect(40, 72, 57, 25));
+        QCOMPARE(widget(Form1->Panel1)->geometry(), QRect(8, 8, 273, 225));
 
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
-        QWindow* prompt = Form2->windowHandle();
-        vcl::TSpeedButton* yes = Form2->SpeedButton1;
+        widget(Form2)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget(Form2)));
+        QWindow* prompt = widget(Form2)->windowHandle();
+        const QWidget* yes = widget(Form2->SpeedButton1);
         for (int i = 0; i < 300; ++i) {
             QTest::mouseMove(prompt, QPoint(200, 130));
             QTest::mouseMove(prompt, yes->mapToParent(QPoint(2, 2)));
-            QVERIFY(Form2->rect().contains(yes->geometry()));
+            QVERIFY(widget(Form2)->rect().contains(yes->geometry()));
         }
-        Form2->hide();
+        widget(Form2)->hide();
     }
 };
 

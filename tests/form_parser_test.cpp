@@ -7,6 +7,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -156,6 +157,9 @@ TEST_SUITE("the tree")
         const std::vector<Row> rows = {
             {"line feeds", goodResource},
             {"carriage return and line feed", replaced(goodResource, "\n", "\r\n")},
+            {"carriage returns alone", replaced(goodResource, "\n", "\r")},
+            {"the three line ends mixed",
+             replaced(replaced(goodResource, "end\n", "end\r"), "False\n", "False\r\n")},
             {"no line feed at the end", goodResource.substr(0, goodResource.size() - 1)},
             {"a byte order mark at the start", "\xEF\xBB\xBF" + goodResource},
             {"tabs for indents", replaced(goodResource, "  ", "\t")},
@@ -274,10 +278,6 @@ TEST_SUITE("words")
         };
         const std::vector<Row> rows = {
             {"tab", "\t"},
-            {"vertical tab", "\v"},
-            {"form feed", "\f"},
-            {"carriage return", "\r"},
-            {"next line", "\u0085"},
             {"no-break space", "\u00A0"},
             {"ogham space mark", "\u1680"},
             {"em space", "\u2003"},
@@ -495,16 +495,150 @@ TEST_SUITE("errors")
         }
     }
 
+    TEST_CASE("a control character stops at its line, in a string or out of one")
+    {
+        struct Row {
+            std::string_view name;
+            std::string text;
+            std::string_view message;
+        };
+        using namespace std::string_literals;
+        const std::string form = "object Form1: TForm1\n";
+        const std::vector<Row> rows = {
+            {"NUL after a number", form + "  Left = 8\0garbage\nend\n"s,
+             "TFORM1:2: the control character U+0000 in the text"},
+            {"NUL in a string", form + "  Caption = 'a\0b'\nend\n"s,
+             "TFORM1:2: the control character U+0000 in the text"},
+            {"NUL in a name", form + "  Left\0 = 8\nend\n"s,
+             "TFORM1:2: the control character U+0000 in the text"},
+            {"a bell in a string", form + "  Caption = 'a\ab'\nend\n",
+             "TFORM1:2: the control character U+0007 in the text"},
+            {"a vertical tab for an indent", form + "\v Left = 8\nend\n",
+             "TFORM1:2: the control character U+000B in the text"},
+            {"a form feed between lines", form + "\f\nend\n",
+             "TFORM1:2: the control character U+000C in the text"},
+            {"an escape", form + "end\x1B\n", "TFORM1:2: the control character U+001B in the text"},
+            {"DEL", form + "  Caption = '\x7F'\nend\n",
+             "TFORM1:2: the control character U+007F in the text"},
+            {"the first C1 control", form + "  Caption = '\xC2\x80'\nend\n",
+             "TFORM1:2: the control character U+0080 in the text"},
+            {"next line (U+0085) for an indent", form + "\xC2\x85Left = 8\nend\n",
+             "TFORM1:2: the control character U+0085 in the text"},
+            {"the last C1 control", form + "end\xC2\x9F",
+             "TFORM1:2: the control character U+009F in the text"},
+            {"a tab in a string", form + "  Caption = 'a\tb'\nend\n",
+             "TFORM1:2: a tab in the string 'a\tb'"},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            CHECK(errorOf(row.text) == row.message);
+        }
+    }
+
     TEST_CASE("the last and the first code points of UTF-8 are text")
     {
         const std::vector<std::string_view> characters = {
-            "\x7F",         "\xC2\x80",     "\xDF\xBF",         "\xE0\xA0\x80",     "\xED\x9F\xBF",
+            "\x7E",         "\xC2\xA0",     "\xDF\xBF",         "\xE0\xA0\x80",     "\xED\x9F\xBF",
             "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF",
         };
         for (const std::string_view c : characters) {
             const std::string caption(c);
             INFO(caption);
             CHECK(valueOf("'" + caption + "'").text == caption);
+        }
+    }
+}
+
+TEST_SUITE("bounds")
+{
+    // A form with `depth` levels of objects, the form's own included.
+    std::string nested(int depth)
+    {
+        std::string text;
+        for (int level = 1; level <= depth; ++level)
+            text += "object A" + std::to_string(level) + ": TPanel\n";
+        for (int level = 1; level <= depth; ++level)
+            text += "end\n";
+        return text;
+    }
+
+    TEST_CASE("objects nest up to a fixed depth")
+    {
+        const vcl::FormObject form = vcl::parseForm(nested(vcl::maxFormDepth), resource);
+        const vcl::FormObject* deepest = &form;
+        int depth = 1;
+        while (!deepest->children.empty()) {
+            deepest = &deepest->children.front();
+            ++depth;
+        }
+        CHECK(depth == vcl::maxFormDepth);
+        CHECK(errorOf(nested(vcl::maxFormDepth + 1))
+              == "TFORM1:33: objects nested deeper than 32 levels");
+        // Far deeper is refused as soon as the limit is passed, with no deep recursion.
+        CHECK(errorOf(nested(20000)) == "TFORM1:33: objects nested deeper than 32 levels");
+    }
+
+    TEST_CASE("a resource up to a fixed size")
+    {
+        // The form, then blank lines of spaces up to the size.
+        const std::string form = "object Form1: TForm1\nend\n";
+        const std::string line(99, ' ');
+        std::string text = form;
+        while (text.size() + line.size() + 1 <= vcl::maxFormSize)
+            text += line + '\n';
+        text += std::string(vcl::maxFormSize - text.size(), ' ');
+        REQUIRE(text.size() == vcl::maxFormSize);
+        CHECK(vcl::parseForm(text, resource).name == "Form1");
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        CHECK(errorOf(text + " ")
+              == "TFORM1:" + std::to_string(lines + 1)
+                     + ": the resource is larger than 1048576 bytes");
+        // Far larger is refused with the same line, the one where the limit falls.
+        CHECK(errorOf(text + std::string(10 * vcl::maxFormSize, 'x'))
+              == "TFORM1:" + std::to_string(lines + 1)
+                     + ": the resource is larger than 1048576 bytes");
+    }
+
+    TEST_CASE("a string up to a fixed length")
+    {
+        const std::string longest(vcl::maxStringLength, 'x');
+        CHECK(valueOf("'" + longest + "'").text == longest);
+        // A doubled quote is one byte of the string.
+        const std::string quotes(2 * vcl::maxStringLength, '\'');
+        CHECK(valueOf("'" + quotes + "'").text == std::string(vcl::maxStringLength, '\''));
+        CHECK(errorOf(withValue("'" + longest + "x'"))
+              == "TFORM1:2: a string longer than 4096 bytes: '" + std::string(39, 'x') + "…");
+    }
+
+    TEST_CASE("a long word is cut in messages")
+    {
+        struct Row {
+            std::string_view name;
+            std::string text;
+            std::string message;
+        };
+        const std::string form = "object Form1: TForm1\n";
+        const std::string cyrillic = [] {
+            std::string word;
+            for (int i = 0; i < 200; ++i)
+                word += "ж";
+            return word;
+        }();
+        const std::vector<Row> rows = {
+            {"a property name", form + "  1" + std::string(100000, 'x') + " = 8\nend\n",
+             "TFORM1:2: expected a property name, found '1" + std::string(39, 'x') + "…'"},
+            {"Cyrillic letters cut whole", form + "  -" + cyrillic + " = 8\nend\n",
+             "TFORM1:2: expected a property name, found '-" + cyrillic.substr(0, 39 * 2) + "…'"},
+            {"a number", withValue(std::string(100000, '7')),
+             "TFORM1:2: '" + std::string(40, '7') + "…' is not a whole number"},
+            {"a word of exactly 40 characters is whole", withValue(std::string(40, '7')),
+             "TFORM1:2: '" + std::string(40, '7') + "' is not a whole number"},
+            {"an unterminated string", withValue("'" + std::string(1000, 'y')),
+             "TFORM1:2: unterminated string '" + std::string(39, 'y') + "…"},
+        };
+        for (const Row& row : rows) {
+            INFO(row.name);
+            CHECK(errorOf(row.text) == row.message);
         }
     }
 }

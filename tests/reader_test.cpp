@@ -289,6 +289,53 @@ void ReaderTest::badResource_data()
     QTest::newRow("same name at another level")
         << inserted(39, "    object Button1: TButton\n    end")
         << "TFIXTURE:39: a second component named 'Button1'";
+
+    // ---- bounds: what both ports can hold, and what a reader can take
+    QTest::newRow("the form's Left past 16 bits")
+        << edited(2, "  Left = 2147483647")
+        << "TFIXTURE:2: '2147483647' for Left is outside -32768 to 32767";
+    QTest::newRow("the form's Top below 16 bits")
+        << edited(3, "  Top = -32769") << "TFIXTURE:3: '-32769' for Top is outside -32768 to 32767";
+    QTest::newRow("a client width past 16 bits")
+        << edited(5, "  ClientWidth = 2147483647")
+        << "TFIXTURE:5: '2147483647' for ClientWidth is outside 0 to 32767";
+    QTest::newRow("a control's Width one past 16 bits")
+        << edited(20, "    Width = 32768")
+        << "TFIXTURE:20: '32768' for Width is outside 0 to 32767";
+    QTest::newRow("a control's Left past 16 bits")
+        << edited(18, "    Left = 40000")
+        << "TFIXTURE:18: '40000' for Left is outside -32768 to 32767";
+    QTest::newRow("the smallest int for Font.Height")
+        << edited(15, "    Font.Height = -2147483648")
+        << "TFIXTURE:15: '-2147483648' for Font.Height is outside -1000 to -1";
+    QTest::newRow("a character height past 1000 pixels")
+        << edited(9, "  Font.Height = -1001")
+        << "TFIXTURE:9: '-1001' for Font.Height is outside -1000 to -1";
+    QTest::newRow("Font.Height = 0")
+        << edited(9, "  Font.Height = 0") << "TFIXTURE:9: invalid value '0' for Font.Height";
+    QTest::newRow("a NUL after a number") << edited(2, QByteArray("  Left = 8") + '\0' + "garbage")
+                                          << "TFIXTURE:2: the control character U+0000 in the text";
+    QTest::newRow("a NUL in a caption")
+        << edited(14, QByteArray("    Caption = 'Вок") + '\0' + "ринта'")
+        << "TFIXTURE:14: the control character U+0000 in the text";
+    QTest::newRow("a caption past the longest string")
+        << edited(14, "    Caption = '" + QByteArray(5000, 'x') + "'")
+        << "TFIXTURE:14: a string longer than 4096 bytes: '" + QString(39, u'x') + u'…';
+    QTest::newRow("a resource past the largest")
+        << inserted(14, QByteArray(60 * 1024 * 1024, ' '))
+        << "TFIXTURE:14: the resource is larger than 1048576 bytes";
+    QTest::newRow("objects nested past the deepest") << [] {
+        QByteArray nested;
+        for (int level = 0; level < 40; ++level)
+            nested += "    object P" + QByteArray::number(level) + ": TPanel\n";
+        for (int level = 0; level < 40; ++level)
+            nested += "    end\n";
+        nested.chop(1);
+        return inserted(39, nested);
+    }() << "TFIXTURE:69: objects nested deeper than 32 levels";
+    QTest::newRow("a long unknown property is cut in the message")
+        << inserted(12, "    " + QByteArray(100000, 'X') + " = 1")
+        << "TFIXTURE:12: unknown property '" + QString(40, u'X') + "…' of TLabel";
 }
 
 void ReaderTest::badResource()
@@ -327,6 +374,7 @@ void ReaderTest::buildsTheForm_data()
     QTest::newRow("line feeds") << QByteArray(goodResource);
     QTest::newRow("carriage return and line feed")
         << QByteArray(goodResource).replace("\n", "\r\n");
+    QTest::newRow("carriage returns alone") << QByteArray(goodResource).replace("\n", "\r");
 }
 
 void ReaderTest::buildsTheForm()
@@ -344,9 +392,8 @@ void ReaderTest::buildsTheForm()
     QCOMPARE(form.Button2, form.FindComponent("Button2"));
     QCOMPARE(form.RadioButton1, form.FindComponent("RadioButton1"));
     QCOMPARE(form.SpeedButton1, form.FindComponent("SpeedButton1"));
-    for (const vcl::TControl* control :
-         std::initializer_list<const vcl::TControl*>{form.Label1, form.Button1, form.Panel1,
-                                                     form.RadioButton1, form.SpeedButton1}) {
+    for (const vcl::TControl* control : std::initializer_list<const vcl::TControl*>{
+             form.Label1, form.Button1, form.Panel1, form.RadioButton1, form.SpeedButton1}) {
         QCOMPARE(control->Parent(), &form);
         QCOMPARE(widget(control)->parentWidget(), widget(&form));
     }

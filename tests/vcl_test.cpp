@@ -276,7 +276,8 @@ constexpr int stillOpen = 100;
 int runModal(vcl::TForm& form, const std::function<void()>& during)
 {
     QTimer::singleShot(0, widget(&form), [&form, during] {
-        if (QTest::qWaitForWindowExposed(widget(&form)) && QTest::qWaitForWindowActive(widget(&form)))
+        if (QTest::qWaitForWindowExposed(widget(&form))
+            && QTest::qWaitForWindowActive(widget(&form)))
             during();
         if (form.Modal() && form.ModalResult() == vcl::mrNone)
             form.SetModalResult(stillOpen);

@@ -5,13 +5,17 @@
 // property: the port that builds the form checks those. Plain C++20 and the standard library,
 // so that every port of the forms layer reads resources alike.
 //
-// Words are told apart as the reader always has: white space is Unicode's (the ASCII space,
-// tab, line feed, vertical tab, form feed and carriage return, U+0085, and the space
-// separators and line and paragraph separators of the Basic Multilingual Plane); a name is a
+// Lines end at a line feed, a carriage return, or both. The text is UTF-8 with no control
+// character (C0, DEL, C1) but the tab, and a string holds no tab either.
+//
+// Words are told apart as the reader always has: white space is the tab and Unicode's (the
+// ASCII space, and the space separators and line and paragraph separators of the Basic
+// Multilingual Plane); a name is a
 // letter or '_', then letters, numbers and '_', where a letter and a number are of Unicode
 // 14.0's general categories L* and N* in the Basic Multilingual Plane (a character beyond
 // U+FFFF is neither); a whole number is an optional '-' and ASCII digits, within an int.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,9 +28,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The bounds of what a resource may be: its size in bytes, how deep its objects nest (the
+// form is at depth 1), and the length of a string in bytes.
+inline constexpr std::size_t maxFormSize = 1024 * 1024;
+inline constexpr int maxFormDepth = 32;
+inline constexpr std::size_t maxStringLength = 4096;
+
 // Throws the EFormError "resource:line: message", the form of every message about a resource.
 [[noreturn]] void throwFormError(const std::string& resourceName, int line,
                                  const std::string& message);
+
+// `word` for a message: cut to a readable length ("…" marks a cut), and in quotes.
+std::string cutWord(std::string_view word);
+std::string quotedWord(std::string_view word);
 
 struct FormValue {
     enum Kind { Integer, String, Name, Set };
@@ -51,9 +65,9 @@ struct FormObject {
     std::vector<FormObject> children;
 };
 
-// The form object that `text` describes. A syntax error, or text that is not UTF-8, throws an
-// EFormError naming `resourceName`, the line and the word at fault. A byte order mark at the
-// start is skipped.
+// The form object that `text` describes. A syntax error, text that is not UTF-8 or that holds
+// a control character, or a resource past one of the bounds throws an EFormError naming
+// `resourceName`, the line and the word at fault. A byte order mark at the start is skipped.
 FormObject parseForm(std::string_view text, const std::string& resourceName);
 
 } // namespace vcl

@@ -35,10 +35,9 @@ std::vector<TWinControl*> TWinControl::TabOrderedControls() const
         if (child && child->TabOrder() >= 0)
             ordered.push_back(child);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TWinControl* a, const TWinControl* b) {
-                         return a->TabOrder() < b->TabOrder();
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const TWinControl* a, const TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
     return ordered;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -55,19 +56,16 @@ std::size_t sequenceLength(std::string_view text)
     return length;
 }
 
-// The first line of `text` that is not UTF-8, if any.
-std::optional<int> firstLineNotUtf8(std::string_view text)
+// Whether `line` is all well-formed UTF-8.
+bool isUtf8(std::string_view line)
 {
-    int line = 1;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceLength(text.substr(i));
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t length = sequenceLength(line.substr(i));
         if (length == 0)
-            return line;
-        if (text[i] == '\n')
-            ++line;
+            return false;
         i += length;
     }
-    return std::nullopt;
+    return true;
 }
 
 struct CodePoint {
@@ -225,11 +223,16 @@ bool inTable(std::span<const Range> table, char32_t c)
     return after != table.begin() && c <= std::prev(after)->last;
 }
 
+// A control character: C0, DEL or C1.
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 bool isSpace(char32_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
-           || c == 0x205F || c == 0x3000;
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+           || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 bool isLetter(char32_t c)
 {
@@ -307,11 +310,29 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
+// The lines of `text`, which end at a line feed, a carriage return or both. A line end at
+// the end of the text ends the last line; it does not begin another.
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size() || lines.empty())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
 // The int that `text` (an optional '-' and ASCII digits) is, if it is one.
 std::optional<int> wholeNumber(std::string_view text)
 {
-    // The reader has always read a number only up to a NUL character: "5<NUL>x" is 5.
-    text = text.substr(0, text.find('\0'));
+
     const bool negative = !text.empty() && text.front() == '-';
     if (negative)
         text.remove_prefix(1);
@@ -333,14 +354,10 @@ std::optional<int> wholeNumber(std::string_view text)
 
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& resourceName)
+    Parser(std::vector<std::string_view> lines, const std::string& resourceName)
         : resourceName_(resourceName)
-        , lines_(split(text, '\n'))
+        , lines_(std::move(lines))
     {
-        // A final line feed ends the last line; it does not begin another. A carriage return
-        // before a line feed is white space, which goes with the trimming of each line.
-        if (lines_.size() > 1 && lines_.back().empty())
-            lines_.pop_back();
     }
 
     FormObject parse()
@@ -349,7 +366,8 @@ public:
         if (!root)
             fail(std::max(1, lineCount()), "expected 'object', found the end of the resource");
         if (const auto line = nextLine())
-            fail(current_, "unexpected '" + firstWord(*line) + "' after the form's 'end'");
+            fail(current_,
+                 "unexpected " + quotedWord(firstWord(*line)) + " after the form's 'end'");
         return std::move(*root);
     }
 
@@ -377,41 +395,45 @@ private:
         const auto line = nextLine();
         if (!line)
             return std::nullopt;
-        return objectFrom(*line);
+        return objectFrom(*line, 1);
     }
 
-    // "object Name: Class", then its properties and children up to its "end".
-    FormObject objectFrom(std::string_view header)
+    // "object Name: Class", then its properties and children up to its "end". The form is
+    // at depth 1, its components at 2, and so on.
+    FormObject objectFrom(std::string_view header, int depth)
     {
         const int headerLine = current_;
         const std::string keyword = firstWord(header);
         if (keyword != "object")
-            fail(headerLine, "expected 'object', found '" + keyword + "'");
+            fail(headerLine, "expected 'object', found " + quotedWord(keyword));
+        if (depth > maxFormDepth)
+            fail(headerLine,
+                 "objects nested deeper than " + std::to_string(maxFormDepth) + " levels");
         const std::string_view rest = trimmed(header.substr(keyword.size()));
         const std::size_t colon = rest.find(':');
         const std::string name = colon == std::string_view::npos
                                      ? firstWord(rest)
                                      : std::string(trimmed(rest.substr(0, colon)));
         if (!isName(name))
-            fail(headerLine, "expected a component name, found '" + firstWord(rest) + "'");
+            fail(headerLine, "expected a component name, found " + quotedWord(firstWord(rest)));
         if (colon == std::string_view::npos)
-            fail(headerLine, "expected ':' after '" + name + "'");
+            fail(headerLine, "expected ':' after " + quotedWord(name));
         const std::string className(trimmed(rest.substr(colon + 1)));
         if (!isName(className))
-            fail(headerLine, "expected a class name after '" + name + ":', found '"
-                                 + firstWord(rest.substr(colon + 1)) + "'");
+            fail(headerLine, "expected a class name after " + quotedWord(name + ':') + ", found "
+                                 + quotedWord(firstWord(rest.substr(colon + 1))));
 
         FormObject object{name, className, headerLine, {}, {}};
         while (true) {
             const auto line = nextLine();
             if (!line)
                 fail(lineCount(),
-                     "expected 'end' for '" + name + "', found the end of the resource");
+                     "expected 'end' for " + quotedWord(name) + ", found the end of the resource");
             const std::string word = firstWord(*line);
             if (word == "end" && *line == "end")
                 return object;
             if (word == "object")
-                object.children.push_back(objectFrom(*line));
+                object.children.push_back(objectFrom(*line, depth + 1));
             else
                 object.properties.push_back(propertyFrom(*line));
         }
@@ -425,9 +447,9 @@ private:
                                      : std::string(trimmed(line.substr(0, equals)));
         const std::vector<std::string_view> parts = split(name, '.');
         if (!std::all_of(parts.begin(), parts.end(), isName))
-            fail(current_, "expected a property name, found '" + firstWord(line) + "'");
+            fail(current_, "expected a property name, found " + quotedWord(firstWord(line)));
         if (equals == std::string_view::npos)
-            fail(current_, "expected '=' after '" + name + "'");
+            fail(current_, "expected '=' after " + quotedWord(name));
         return {name, valueFrom(trimmed(line.substr(equals + 1))), current_};
     }
 
@@ -441,8 +463,13 @@ private:
             value.kind = FormValue::String;
             std::size_t i = 1;
             for (;; ++i) {
+                if (value.text.size() > maxStringLength)
+                    fail(current_, "a string longer than " + std::to_string(maxStringLength)
+                                       + " bytes: " + cutWord(value.word));
                 if (i >= text.size())
-                    fail(current_, "unterminated string " + value.word);
+                    fail(current_, "unterminated string " + cutWord(value.word));
+                if (text[i] == '\t')
+                    fail(current_, "a tab in the string " + cutWord(value.word));
                 if (text[i] == '\'') {
                     if (i + 1 < text.size() && text[i + 1] == '\'') {
                         value.text += '\'';
@@ -454,18 +481,18 @@ private:
                 value.text += text[i];
             }
             if (i + 1 != text.size())
-                fail(current_, "unexpected '" + std::string(trimmed(text.substr(i + 1)))
-                                   + "' after the string");
+                fail(current_,
+                     "unexpected " + quotedWord(trimmed(text.substr(i + 1))) + " after the string");
         } else if (text.front() == '[') {
             value.kind = FormValue::Set;
             if (text.back() != ']')
-                fail(current_, "expected ']' to close " + value.word);
+                fail(current_, "expected ']' to close " + cutWord(value.word));
             const std::string_view inner = trimmed(text.substr(1, text.size() - 2));
             if (!inner.empty()) {
                 for (const std::string_view item : split(inner, ',')) {
                     const std::string name(trimmed(item));
                     if (!isName(name))
-                        fail(current_, "expected a name in the set, found '" + name + "'");
+                        fail(current_, "expected a name in the set, found " + quotedWord(name));
                     value.items.push_back(name);
                 }
             }
@@ -473,13 +500,13 @@ private:
             value.kind = FormValue::Integer;
             const std::optional<int> number = wholeNumber(text);
             if (!number)
-                fail(current_, "'" + value.word + "' is not a whole number");
+                fail(current_, quotedWord(value.word) + " is not a whole number");
             value.integer = *number;
         } else if (isName(text)) {
             value.kind = FormValue::Name;
             value.text = std::string(text);
         } else {
-            fail(current_, "unexpected value '" + value.word + "'");
+            fail(current_, "unexpected value " + quotedWord(value.word));
         }
         return value;
     }
@@ -491,13 +518,53 @@ private:
 
 } // namespace
 
+std::string cutWord(std::string_view word)
+{
+    // Code points, not bytes, so that a cut never splits a character.
+    constexpr std::size_t shown = 40;
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < word.size() && count < shown; ++count) {
+        const std::size_t length = sequenceLength(word.substr(end));
+        end += length == 0 ? 1 : length;
+    }
+    if (end >= word.size())
+        return std::string(word);
+    return std::string(word.substr(0, end)) + "…";
+}
+
+std::string quotedWord(std::string_view word)
+{
+    return '\'' + cutWord(word) + '\'';
+}
+
 FormObject parseForm(std::string_view text, const std::string& resourceName)
 {
-    if (const std::optional<int> line = firstLineNotUtf8(text))
-        throwFormError(resourceName, *line, "the resource is not UTF-8 text");
+    if (text.size() > maxFormSize) {
+        // The line the limit falls in.
+        const std::size_t line = splitLines(text.substr(0, maxFormSize)).size();
+        throwFormError(resourceName, static_cast<int>(line),
+                       "the resource is larger than " + std::to_string(maxFormSize) + " bytes");
+    }
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3); // a byte order mark
-    return Parser(text, resourceName).parse();
+    std::vector<std::string_view> lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const int number = static_cast<int>(i) + 1;
+        if (!isUtf8(line))
+            throwFormError(resourceName, number, "the resource is not UTF-8 text");
+        for (std::size_t at = 0; at < line.size();) {
+            const CodePoint c = firstCodePoint(line.substr(at));
+            if (isControl(c.value) && c.value != U'\t') {
+                char code[8];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.value));
+                throwFormError(resourceName, number,
+                               std::string("the control character ") + code + " in the text");
+            }
+            at += c.length;
+        }
+    }
+    return Parser(std::move(lines), resourceName).parse();
 }
 
 } // namespace vcl

@@ -17,6 +17,9 @@ namespace vcl {
 
 namespace {
 
+// The largest character height a layout may ask for, in pixels.
+constexpr int maxFontHeight = 1000;
+
 using Object = FormObject;
 using Property = FormProperty;
 using Value = FormValue;
@@ -47,8 +50,8 @@ public:
     void build(TForm& form, const Object& root)
     {
         if (root.className != binding_.className)
-            errors_.fail(root.line, "expected the form class '" + binding_.className + "', found '"
-                                        + root.className + "'");
+            errors_.fail(root.line, "expected the form class '" + binding_.className + "', found "
+                                        + quotedWord(root.className));
         form.SetName(root.name);
         for (const Property& property : root.properties) {
             if (!setProperty(form, property))
@@ -91,10 +94,10 @@ private:
     {
         const ClassInfo* info = findClass(object.className);
         if (!info)
-            errors_.fail(object.line, "unknown class '" + object.className + "'");
+            errors_.fail(object.line, "unknown class " + quotedWord(object.className));
         const String& name = object.name;
         if (names_.contains(name))
-            errors_.fail(object.line, "a second component named '" + name + "'");
+            errors_.fail(object.line, "a second component named " + quotedWord(name));
         names_.insert(name);
 
         TControl* control = (this->*info->create)(parent, object);
@@ -102,15 +105,15 @@ private:
             if (field.name != name)
                 continue;
             if (!field.assign(control))
-                errors_.fail(object.line, "'" + name + "' is a " + object.className
+                errors_.fail(object.line, quotedWord(name) + " is a " + cutWord(object.className)
                                               + ", which is not the class " + binding_.className
                                               + " declares");
             bound_.insert(name);
         }
         for (const Object& child : object.children) {
             if (!info->container)
-                errors_.fail(child.line,
-                             "a " + object.className + " cannot hold '" + child.name + "'");
+                errors_.fail(child.line, "a " + cutWord(object.className) + " cannot hold "
+                                             + quotedWord(child.name));
             create(static_cast<TWinControl&>(*control), child);
         }
     }
@@ -129,13 +132,14 @@ private:
 
     [[noreturn]] void unknownProperty(const Property& property, const std::string& className) const
     {
-        errors_.fail(property.line, "unknown property '" + property.name + "' of " + className);
+        errors_.fail(property.line,
+                     "unknown property " + quotedWord(property.name) + " of " + cutWord(className));
     }
 
     [[noreturn]] void badValue(const Property& property) const
     {
         errors_.fail(property.line,
-                     "invalid value '" + property.value.word + "' for " + property.name);
+                     "invalid value " + quotedWord(property.value.word) + " for " + property.name);
     }
 
     // ---- values
@@ -147,12 +151,26 @@ private:
         return property.value.integer;
     }
 
+    // A whole number from `low` to `high`.
+    int inRange(const Property& property, int low, int high) const
+    {
+        const int value = integer(property);
+        if (value < low || value > high)
+            errors_.fail(property.line, quotedWord(property.value.word) + " for " + property.name
+                                            + " is outside " + std::to_string(low) + " to "
+                                            + std::to_string(high));
+        return value;
+    }
+
+    // Places and sizes are what both ports can hold: a window system's 16 bits.
+    int coordinate(const Property& property) const { return inRange(property, -32768, 32767); }
+
     int size(const Property& property) const
     {
         const int value = integer(property);
         if (value < 0)
             badValue(property);
-        return value;
+        return inRange(property, 0, 32767);
     }
 
     const std::string& utf8(const Property& property) const
@@ -191,7 +209,8 @@ private:
             const auto found = std::find_if(names.begin(), names.end(),
                                             [&](const auto& n) { return item == n.first; });
             if (found == names.end())
-                errors_.fail(property.line, "invalid value '" + item + "' for " + property.name);
+                errors_.fail(property.line,
+                             "invalid value " + quotedWord(item) + " for " + property.name);
             flags |= found->second;
         }
         return flags;
@@ -215,9 +234,10 @@ private:
                 continue;
             if (const auto* event = std::get_if<Event>(&handler))
                 return *event;
-            errors_.fail(property.line, "handler '" + name + "' does not fit " + property.name);
+            errors_.fail(property.line,
+                         "handler " + quotedWord(name) + " does not fit " + property.name);
         }
-        errors_.fail(property.line, binding_.className + " has no handler '" + name + "'");
+        errors_.fail(property.line, binding_.className + " has no handler " + quotedWord(name));
     }
 
     // ---- properties, by class
@@ -229,7 +249,10 @@ private:
         if (name == "Font.Name") {
             control.SetFontName(utf8(property));
         } else if (name == "Font.Height") {
-            if (!control.SetFontHeight(integer(property)))
+            // Only the character height (a negative one) can be asked for.
+            if (integer(property) >= 0)
+                badValue(property);
+            if (!control.SetFontHeight(inRange(property, -maxFontHeight, -1)))
                 badValue(property);
         } else if (name == "Font.Style") {
             control.SetFontStyle(chooseSet<TFontStyles>(property, {{"fsBold", fsBold},
@@ -253,9 +276,9 @@ private:
     {
         const std::string& name = property.name;
         if (name == "Left")
-            control.SetLeft(integer(property));
+            control.SetLeft(coordinate(property));
         else if (name == "Top")
-            control.SetTop(integer(property));
+            control.SetTop(coordinate(property));
         else if (name == "Width")
             control.SetWidth(size(property));
         else if (name == "Height")
@@ -345,9 +368,9 @@ private:
         if (name == "Caption")
             form.SetCaption(utf8(property));
         else if (name == "Left")
-            form.SetLeft(integer(property));
+            form.SetLeft(coordinate(property));
         else if (name == "Top")
-            form.SetTop(integer(property));
+            form.SetTop(coordinate(property));
         else if (name == "ClientWidth")
             form.SetClientWidth(size(property));
         else if (name == "ClientHeight")

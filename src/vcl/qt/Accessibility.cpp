@@ -12,9 +12,7 @@ namespace {
 // A form is a window (a frame, to AT-SPI); shown modally, it is a dialog.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(qt::FormWidget* form) : QAccessibleWidget(form, QAccessible::Window)
-    {
-    }
+    explicit FormAccessible(qt::FormWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     QAccessible::Role role() const override
     {

@@ -3,10 +3,10 @@
 #include "Accessibility.h"
 #include "CommandLine.h"
 #include "Fonts.h"
-#include "Widget.h"
-#include "Widgets.h"
 #include "Resources.h"
 #include "VersionInfo.h"
+#include "Widget.h"
+#include "Widgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -273,8 +273,7 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const String& message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), qt::toQt(title_),
-                          qt::toQt(message));
+    QMessageBox::critical(QApplication::activeWindow(), qt::toQt(title_), qt::toQt(message));
 }
 
 } // namespace vcl

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QStringDecoder>
 
+#include <limits>
+
 namespace vcl {
 
 namespace {
@@ -92,7 +94,6 @@ TControl* control(const QWidget* widget)
 }
 
 } // namespace qt
-
 
 TControl::TControl(TWinControl* parent) : parent_(parent) {}
 
@@ -191,7 +192,7 @@ void TControl::SetFontName(const String& value)
 // leading, which Qt cannot ask for.
 bool TControl::SetFontHeight(int value)
 {
-    if (value >= 0)
+    if (value >= 0 || value == std::numeric_limits<int>::min())
         return false;
     QWidget& w = widgetOf(*this);
     QFont font = w.font();

@@ -1,6 +1,6 @@
 #include "Application.h"
-#include "WindowManager.h"
 #include "Widgets.h"
+#include "WindowManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>

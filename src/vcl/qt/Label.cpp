@@ -19,7 +19,9 @@ void TLabel::update()
 namespace qt {
 
 LabelWidget::LabelWidget(TLabel& label, QWidget* parent)
-    : QLabel(parent), label_(label), lines_(QString())
+    : QLabel(parent)
+    , label_(label)
+    , lines_(QString())
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

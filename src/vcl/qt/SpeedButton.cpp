@@ -29,7 +29,8 @@ bool TSpeedButton::Down() const
 namespace qt {
 
 SpeedButtonWidget::SpeedButtonWidget(TSpeedButton& button, QWidget* parent)
-    : QAbstractButton(parent), button_(button)
+    : QAbstractButton(parent)
+    , button_(button)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);

@@ -10,6 +10,12 @@
 #   vcl_add_icon(target svg)                the icon group named after the file (MAINICON.svg
 #                                           gives MAINICON): 16, 32 and 48 px images, 32 bits
 #                                           with alpha, rendered from the SVG when building
+#   vcl_add_font_resources(target file...)  each font file as RCDATA named FONT_ and its name
+#                                           without the extension, in capitals, with - as _:
+#                                           ComicRelief-Bold.ttf becomes FONT_COMICRELIEF_BOLD;
+#                                           the Win32 port offers every FONT_ resource to the
+#                                           program alone (AddFontMemResourceEx) when a face
+#                                           it stands in for is missing
 #
 # Relative paths are taken from the current source directory. Every call for a target writes
 # into one script, <binary dir>/<target>_resources/<target>.rc, which is compiled in an object
@@ -174,6 +180,17 @@ function(vcl_add_form_resources target)
         _vcl_win32_absolute(file "${file}")
         get_filename_component(name "${file}" NAME)
         _vcl_win32_resource_name(name "${file}" "${name}")
+        _vcl_win32_rc_string(path "${file}")
+        _vcl_win32_add(${target} RCDATA ${name} "${name} RCDATA ${path}" "${file}")
+    endforeach()
+endfunction()
+
+function(vcl_add_font_resources target)
+    foreach(file IN LISTS ARGN)
+        _vcl_win32_absolute(file "${file}")
+        get_filename_component(stem "${file}" NAME_WLE)
+        string(REPLACE "-" "_" stem "${stem}")
+        _vcl_win32_resource_name(name "${file}" "FONT_${stem}")
         _vcl_win32_rc_string(path "${file}")
         _vcl_win32_add(${target} RCDATA ${name} "${name} RCDATA ${path}" "${file}")
     endforeach()

@@ -34,6 +34,10 @@ VK_WAYLAND_PACKAGES=(weston qt6-wayland)
 # What the accessibility test needs: the AT-SPI bus and registry, and pyatspi for Debian's
 # python3 to read the program's tree with (dbus-daemon for the test's private session bus).
 VK_ATSPI_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
+# shellcheck disable=SC2034
+# What the test that the program leaves nothing behind needs: strace, a private session bus,
+# and dbus-x11, with which libdbus could start a bus of its own.
+VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3)
 
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "CommandLine.h"
+#include "Environment.h"
 #include "Fonts.h"
 #include "Resources.h"
 #include "VersionInfo.h"
@@ -179,6 +180,8 @@ void TApplication::Initialize()
     QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"));
     if (classic)
         QApplication::setStyle(classic);
+
+    keepToExistingPlaces();
 
     // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
     startupMessages.program = QString::fromStdString(identity.internalName);

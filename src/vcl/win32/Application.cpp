@@ -132,8 +132,7 @@ void TApplication::adopt(std::unique_ptr<TForm> form)
         mainForm_ = form.get();
     } else {
         // Owned by the main form, a form stays above it and has no taskbar entry of its own.
-        SetWindowLongPtrW(form->peer().window, GWLP_HWNDPARENT,
-                          reinterpret_cast<LONG_PTR>(mainForm_->peer().window));
+        win32::setOwner(*form, mainForm_->peer().window);
     }
     forms_.push_back(std::move(form));
 }

@@ -22,9 +22,12 @@ namespace {
 
 using Kind = TControl::Peer::Kind;
 
-DWORD formStyle(TFormBorderStyle border, TBorderIcons icons)
+// An owned form is a popup, as the system's dialogs are; it looks the same as an overlapped
+// window, and Wine tells X11 window managers that it is a dialog, which they give the focus
+// to when it opens over its owner.
+DWORD formStyle(TFormBorderStyle border, TBorderIcons icons, bool owned)
 {
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    DWORD style = (owned ? WS_POPUP : WS_OVERLAPPED) | WS_CAPTION | WS_CLIPCHILDREN;
     const bool sizeable = border == TFormBorderStyle::bsSizeable;
     if (sizeable)
         style |= WS_THICKFRAME;
@@ -198,6 +201,18 @@ int loopDepth = 0;
 
 } // namespace
 
+void restyle(TForm& form)
+{
+    HWND window = form.peer().window;
+    const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrW(window, GWL_STYLE,
+                      visible | formStyle(form.BorderStyle(), form.BorderIcons(),
+                                          form.peer().owned));
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeForm(form.peer());
+}
+
 std::vector<TForm*>& allForms()
 {
     static std::vector<TForm*> forms;
@@ -229,8 +244,13 @@ bool dispatchOne()
             PostQuitMessage(static_cast<int>(message.wParam));
         return false;
     }
+    // The dialog manager works from the focus: it gets the messages of the form that has it.
+    // (Wine's, given a key for another form's control, can search that form for a mnemonic
+    // without end.)
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (root && formOf(root) && IsDialogMessageW(root, &message))
+    HWND focus = GetFocus();
+    if (root && formOf(root) && focus && (focus == root || IsChild(root, focus))
+        && IsDialogMessageW(root, &message))
         return true;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -266,20 +286,28 @@ String lastError()
         message.pop_back();
     std::replace(message.begin(), message.end(), L'\n', L' ');
     std::replace(message.begin(), message.end(), L'\r', L' ');
-    if (message.empty())
-        return "error " + std::to_string(code) + " (is there a display?)";
+    // Wine without a display fails with no error at all.
+    if (code == 0 || message.empty())
+        return "no display (error " + std::to_string(code) + ")";
     return narrow(message) + " (error " + std::to_string(code) + ")";
 }
 
 void placeForm(TControl::Peer& peer)
 {
     const auto& form = static_cast<const TForm&>(peer.control);
-    const DWORD style = formStyle(form.BorderStyle(), form.BorderIcons());
+    const DWORD style = formStyle(form.BorderStyle(), form.BorderIcons(), peer.owned);
     RECT frame{0, 0, scaled(peer.width), scaled(peer.height)};
     AdjustWindowRectEx(&frame, style, FALSE, formExStyle);
     SetWindowPos(peer.window, nullptr, scaled(peer.left), scaled(peer.top),
                  frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void setOwner(TForm& form, HWND owner)
+{
+    SetWindowLongPtrW(form.peer().window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    form.peer().owned = owner != nullptr;
+    restyle(form);
 }
 
 void hideForm(TForm& form)
@@ -302,27 +330,13 @@ void focusFirst(HWND window)
 using win32::scaled;
 using win32::unscaled;
 
-namespace {
-
-void restyle(TForm& form)
-{
-    HWND window = form.peer().window;
-    const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
-    SetWindowLongPtrW(window, GWL_STYLE,
-                      visible | win32::formStyle(form.BorderStyle(), form.BorderIcons()));
-    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    win32::placeForm(form.peer());
-}
-
-} // namespace
-
 TForm::TForm() : TWinControl(nullptr)
 {
     win32::ensureSystem();
     auto peer = std::make_unique<Peer>(Peer::Kind::Form, *this);
     peer->window = CreateWindowExW(win32::formExStyle, win32::formClass, L"",
-                                   win32::formStyle(borderStyle_, borderIcons_), 0, 0, 0, 0,
+                                   win32::formStyle(borderStyle_, borderIcons_, false), 0, 0,
+                                   0, 0,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     // Without a display, Wine fails here and says nothing.
     if (!peer->window)
@@ -366,13 +380,13 @@ void TForm::SetClientHeight(int value)
 void TForm::SetBorderStyle(TFormBorderStyle value)
 {
     borderStyle_ = value;
-    restyle(*this);
+    win32::restyle(*this);
 }
 
 void TForm::SetBorderIcons(TBorderIcons value)
 {
     borderIcons_ = value;
-    restyle(*this);
+    win32::restyle(*this);
 }
 
 void TForm::SetColor(TColor value)
@@ -419,7 +433,8 @@ int TForm::ShowModal()
     // Owned by the main form, it stays above it.
     TForm* main = Application ? Application->MainForm() : nullptr;
     HWND owner = main && main != this ? main->peer().window : nullptr;
-    SetWindowLongPtrW(p.window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    if (owner != GetWindow(p.window, GW_OWNER))
+        win32::setOwner(*this, owner);
 
     // The other forms take no input meanwhile.
     std::vector<HWND> disabled;

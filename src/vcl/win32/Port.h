@@ -80,6 +80,9 @@ String lastError();
 
 // A form's frame placed at its laid-out place, around its laid-out client area.
 void placeForm(TControl::Peer& peer);
+// Makes `owner` (or none) own the form: an owned form stays above its owner and has no taskbar
+// entry of its own.
+void setOwner(TForm& form, HWND owner);
 // Hides a form that is not shown modally (a modal one ends its showing with Close).
 void hideForm(TForm& form);
 // Gives the focus to the first tab stop of the form whose window is `form`, in tab order, or
@@ -141,6 +144,7 @@ struct TControl::Peer {
     // A form: its first showing has placed it; the control that had the focus when it was
     // last active; its face colour.
     bool placed = false;
+    bool owned = false;
     HWND lastFocus = nullptr;
     TColor color = TColor::clBtnFace;
 };

@@ -1,0 +1,546 @@
+// The program's two forms on the Win32 port, under Wine on a display of the test's own
+// (tests/win32_display.sh): loaded from the program's resources, laid out, with their fonts,
+// worked by the dialog manager's keys and by the pointer's messages, shown modally, and
+// telling of a handler's exception. Keys and pointer go in as the messages the system would
+// send, through IsDialogMessage as the message loop passes them, so that no window manager
+// or focus policy plays a part.
+//
+// The expected places and sizes are the layouts' (src/app/TFORM1, TFORM2) scaled to the
+// screen; the test's display is at 96 pixels per inch, where scaling is exact.
+
+#include "Program.h"
+#include "Quiz.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Window.h"
+
+#include <windowsx.h>
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vcl::win32::window;
+
+// The program as main() starts it, once for every test case.
+struct Program {
+    int argc = 1;
+    char name[20] = "win32_forms_test";
+    char* argv[2] = {name, nullptr};
+    vcl::TApplication application{argc, argv};
+    Program() { startProgram(); }
+};
+
+Program& program()
+{
+    static Program started;
+    return started;
+}
+
+int scaled(int layout)
+{
+    return MulDiv(layout, vcl::win32::screenDpi(), 96);
+}
+
+// A control's window rectangle in its parent's client area.
+RECT placeOf(const vcl::TControl* control)
+{
+    HWND w = window(control);
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    std::string out(static_cast<std::size_t>(text.size() * 4), '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(std::max(n, 0)));
+    return out;
+}
+
+std::wstring wide(const std::string& text)
+{
+    std::wstring out(text.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<std::size_t>(std::max(n, 0)));
+    return out;
+}
+
+std::string windowText(HWND w)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+    return utf8(text);
+}
+
+// A key pressed and released as the message loop hands it on: to the dialog manager of the
+// form it is for, then to the window.
+void press(vcl::TForm& form, UINT key)
+{
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG msg{GetFocus(), message, key, message == WM_KEYDOWN ? 1 : 0xC0000001, 0, {}};
+        if (!IsDialogMessageW(window(&form), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // What the key posted (its WM_CHAR) goes through the loop as it would.
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(window(&form), &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+}
+
+void pressWithShift(vcl::TForm& form, UINT key)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] |= 0x80;
+    SetKeyboardState(keys);
+    press(form, key);
+    keys[VK_SHIFT] &= 0x7F;
+    SetKeyboardState(keys);
+}
+
+// The pointer's messages as the system sends them to a window, at laid-out coordinates of the
+// window's own.
+void pointer(const vcl::TControl* control, UINT message, int x, int y, WPARAM keys = 0)
+{
+    SendMessageW(window(control), message, keys, MAKELPARAM(scaled(x), scaled(y)));
+}
+
+// Runs `during` inside the message loop that is about to run (ShowModal's, say).
+void soon(std::function<void()> during)
+{
+    static std::function<void()> pending;
+    pending = std::move(during);
+    SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        auto run = std::move(pending);
+        pending = nullptr;
+        if (run)
+            run();
+    });
+}
+
+// Which of the form's radio buttons are checked and which are tab stops.
+std::string groupState()
+{
+    const vcl::TRadioButton* group[] = {Form1->RadioButton1, Form1->RadioButton2,
+                                        Form1->RadioButton3, Form1->RadioButton4,
+                                        Form1->RadioButton5};
+    std::string checked;
+    std::string stops;
+    for (const vcl::TRadioButton* button : group) {
+        checked += button->Checked() ? '1' : '0';
+        stops += button->TabStop() ? '1' : '0';
+    }
+    return "checked " + checked + ", tab stops " + stops;
+}
+
+void showQuiz()
+{
+    program();
+    Form1->Panel1->SetVisible(false);
+    Form1->RadioButton1->SetChecked(true);
+    Form1->Show();
+    SetFocus(window(Form1->RadioButton1));
+}
+
+} // namespace
+
+TEST_CASE("both forms come from the program's resources with their laid-out client areas")
+{
+    program();
+    struct Row {
+        vcl::TForm* form;
+        const char* caption;
+        int width;
+        int height;
+    };
+    for (const Row& row : {Row{Form1, "Вокринта", 298, 249}, Row{Form2, "Ответ", 204, 135}}) {
+        INFO(row.caption);
+        HWND w = window(row.form);
+        REQUIRE(w != nullptr);
+        CHECK(windowText(w) == row.caption);
+        RECT client{};
+        GetClientRect(w, &client);
+        CHECK(client.right == scaled(row.width));
+        CHECK(client.bottom == scaled(row.height));
+        CHECK(row.form->ClientWidth() == row.width);
+        CHECK(row.form->ClientHeight() == row.height);
+        // bsSingle with the system menu and a minimize box, no more.
+        const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+        CHECK((style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX))
+              == (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+        CHECK((style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0);
+        CHECK((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0);
+    }
+    // The prompt stays above the question window.
+    CHECK(GetWindow(window(Form2), GW_OWNER) == window(Form1));
+    CHECK(GetWindow(window(Form1), GW_OWNER) == nullptr);
+}
+
+TEST_CASE("every control lies where its layout puts it, and labels take their text's size")
+{
+    program();
+    struct Row {
+        const char* name;
+        int left;
+        int top;
+        int width; // -1: a label, sized by its text
+        int height;
+    };
+    const Row quiz[] = {
+        {"Label1", 8, 8, -1, -1},         {"Label2", 16, 56, -1, -1},
+        {"Label3", 16, 80, -1, -1},       {"RadioButton1", 16, 112, 40, 17},
+        {"RadioButton2", 16, 136, 40, 17}, {"RadioButton3", 16, 160, 40, 17},
+        {"RadioButton4", 16, 184, 40, 17}, {"RadioButton5", 16, 208, 49, 17},
+        {"Button1", 72, 200, 75, 25},     {"Button2", 152, 200, 75, 25},
+        {"Panel1", 8, 8, 273, 225},       {"Label4", 0, 0, -1, -1},
+        {"Button3", 192, 192, 75, 25},
+    };
+    const Row prompt[] = {
+        {"Label1", 24, 32, -1, -1},
+        {"SpeedButton1", 40, 72, 57, 25},
+        {"SpeedButton2", 112, 72, 57, 25},
+    };
+    struct Form {
+        vcl::TForm* form;
+        const Row* begin;
+        const Row* end;
+    };
+    for (const Form& f : {Form{Form1, std::begin(quiz), std::end(quiz)},
+                          Form{Form2, std::begin(prompt), std::end(prompt)}}) {
+        for (const Row* row = f.begin; row != f.end; ++row) {
+            INFO(f.form->Name() << "." << row->name);
+            const vcl::TControl* control = f.form->FindComponent(row->name);
+            REQUIRE(control != nullptr);
+            CHECK(control->Left() == row->left);
+            CHECK(control->Top() == row->top);
+            const RECT at = placeOf(control);
+            CHECK(at.left == scaled(row->left));
+            CHECK(at.top == scaled(row->top));
+            if (row->width >= 0) {
+                CHECK(control->Width() == row->width);
+                CHECK(control->Height() == row->height);
+                CHECK(at.right - at.left == scaled(row->width));
+                CHECK(at.bottom - at.top == scaled(row->height));
+                continue;
+            }
+            // The widest line by as many rows as there are lines, each the font's height.
+            const auto* label = static_cast<const vcl::TLabel*>(control);
+            HWND w = window(label);
+            HDC dc = GetDC(w);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            LONG widest = 0;
+            for (const std::string& line : label->Lines()) {
+                const std::wstring text = wide(line);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+                widest = std::max(widest, size.cx);
+            }
+            SelectObject(dc, old);
+            ReleaseDC(w, dc);
+            CHECK(widest > 0);
+            CHECK(at.right - at.left == widest);
+            CHECK(at.bottom - at.top == metrics.tmHeight * static_cast<LONG>(label->Lines().size()));
+        }
+    }
+}
+
+TEST_CASE("a control's font is its layout's, or its form's where the layout gives none")
+{
+    program();
+    struct Row {
+        vcl::TForm* form;
+        const char* name;
+        int height;
+        const char* face; // as the layout names it
+        BYTE charset;
+    };
+    const Row rows[] = {
+        {Form1, "Label1", -27, "Comic Sans MS", RUSSIAN_CHARSET},
+        {Form1, "Label2", -16, "MS Sans Serif", DEFAULT_CHARSET},
+        {Form1, "RadioButton5", -19, "MS Sans Serif", DEFAULT_CHARSET},
+        {Form1, "Button1", -11, "MS Sans Serif", DEFAULT_CHARSET}, // the form's
+        {Form1, "Label4", -21, "Comic Sans MS", RUSSIAN_CHARSET},
+        {Form1, "Button3", -11, "MS Sans Serif", DEFAULT_CHARSET}, // the form's, through the panel
+        {Form2, "Label1", -13, "Comic Sans MS", RUSSIAN_CHARSET},
+    };
+    for (const Row& row : rows) {
+        INFO(row.form->Name() << "." << row.name);
+        HWND w = window(row.form->FindComponent(row.name));
+        REQUIRE(w != nullptr);
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        REQUIRE(font != nullptr);
+        LOGFONTW logical{};
+        REQUIRE(GetObjectW(font, sizeof logical, &logical) == sizeof logical);
+        CHECK(logical.lfHeight == scaled(row.height));
+        CHECK(logical.lfCharSet == row.charset);
+        CHECK(logical.lfWeight == FW_NORMAL);
+        const std::wstring face = vcl::win32::faceFor(row.face);
+        CHECK(utf8(logical.lfFaceName) == utf8(face));
+        // And the system really gives that face: the stand-in is there, or embedded.
+        HDC dc = GetDC(w);
+        HGDIOBJ old = SelectObject(dc, font);
+        wchar_t got[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, got);
+        SelectObject(dc, old);
+        ReleaseDC(w, dc);
+        CHECK(utf8(got) == utf8(face));
+    }
+    // The two faces of the layouts are the system's or their stand-ins.
+    const std::string comic = utf8(vcl::win32::faceFor("Comic Sans MS"));
+    CHECK((comic == "Comic Sans MS" || comic == "Comic Relief"));
+    const std::string sans = utf8(vcl::win32::faceFor("MS Sans Serif"));
+    const char* const sansFaces[] = {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                     "Tahoma", "Arial"};
+    CHECK(std::find(std::begin(sansFaces), std::end(sansFaces), sans) != std::end(sansFaces));
+}
+
+TEST_CASE("Tab goes round the question window in tab order, entering the group at its checked "
+          "button")
+{
+    showQuiz();
+    CHECK(groupState() == "checked 10000, tab stops 10000");
+    CHECK(GetFocus() == window(Form1->RadioButton1));
+    const struct {
+        const char* name;
+        vcl::TRadioButton* checked;
+    } cases[] = {{"first checked", Form1->RadioButton1}, {"third checked", Form1->RadioButton3},
+                 {"last checked", Form1->RadioButton5}};
+    for (const auto& c : cases) {
+        INFO(c.name);
+        c.checked->SetChecked(true);
+        SetFocus(window(Form1->Button2));
+        press(*Form1, VK_TAB);
+        CHECK(GetFocus() == window(c.checked));
+        press(*Form1, VK_TAB);
+        CHECK(GetFocus() == window(Form1->Button1));
+        press(*Form1, VK_TAB);
+        CHECK(GetFocus() == window(Form1->Button2));
+        pressWithShift(*Form1, VK_TAB);
+        CHECK(GetFocus() == window(Form1->Button1));
+        pressWithShift(*Form1, VK_TAB);
+        CHECK(GetFocus() == window(c.checked));
+    }
+    // With the verdict up, Tab reaches the panel's button after the covered ones.
+    Form1->Panel1->SetVisible(true);
+    SetFocus(window(Form1->Button2));
+    press(*Form1, VK_TAB);
+    CHECK(GetFocus() == window(Form1->Button3));
+    press(*Form1, VK_TAB);
+    CHECK(GetFocus() == window(Form1->RadioButton5));
+    Form1->Panel1->SetVisible(false);
+}
+
+TEST_CASE("the arrow keys move the check round the radio group, and only it is a tab stop")
+{
+    showQuiz();
+    const struct {
+        int from;
+        UINT key;
+        int to;
+    } cases[] = {{0, VK_DOWN, 1}, {1, VK_RIGHT, 2}, {4, VK_DOWN, 0}, {4, VK_RIGHT, 0},
+                 {2, VK_UP, 1},   {1, VK_LEFT, 0},  {0, VK_UP, 4},   {0, VK_LEFT, 4}};
+    vcl::TRadioButton* group[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3,
+                                  Form1->RadioButton4, Form1->RadioButton5};
+    for (const auto& c : cases) {
+        INFO("from " << c.from << " key " << c.key);
+        group[c.from]->SetChecked(true);
+        SetFocus(window(group[c.from]));
+        press(*Form1, c.key);
+        CHECK(GetFocus() == window(group[c.to]));
+        std::string only = "00000";
+        only[static_cast<std::size_t>(c.to)] = '1';
+        CHECK(groupState() == "checked " + only + ", tab stops " + only);
+    }
+    // A click anywhere in a button's rectangle checks it.
+    pointer(Form1->RadioButton4, WM_LBUTTONDOWN, 38, 15, MK_LBUTTON);
+    pointer(Form1->RadioButton4, WM_LBUTTONUP, 38, 15);
+    CHECK(groupState() == "checked 00010, tab stops 00010");
+}
+
+TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
+{
+    showQuiz();
+    Form1->RadioButton3->SetChecked(true);
+    SetFocus(window(Form1->RadioButton3));
+    press(*Form1, VK_RETURN);
+    press(*Form1, VK_ESCAPE);
+    CHECK_FALSE(Form1->Panel1->Visible());
+
+    SetFocus(window(Form1->Button1));
+    press(*Form1, VK_ESCAPE);
+    CHECK_FALSE(Form1->Panel1->Visible());
+    press(*Form1, VK_RETURN);
+    REQUIRE(Form1->Panel1->Visible());
+    CHECK(Form1->Label4->Caption() == std::string(*quiz::verdictFor({false, false, true, false, false})));
+    CHECK(Form1->Label4->Lines().size() == 6);
+    // The panel covers the quiz: it lies over every control of the form.
+    HWND top = GetWindow(window(Form1), GW_CHILD);
+    CHECK(top == window(Form1->Panel1));
+
+    // "Ну ладно" with Space: the quiz is back, and the focus goes to its first control.
+    SetFocus(window(Form1->Button3));
+    press(*Form1, VK_SPACE);
+    CHECK_FALSE(Form1->Panel1->Visible());
+    CHECK(Form1->RadioButton3->Checked());
+    CHECK(GetFocus() == window(Form1->RadioButton3));
+}
+
+TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the prompt")
+{
+    program();
+    Form2->Show();
+    vcl::TSpeedButton* yes = Form2->SpeedButton1;
+    RECT client{};
+    GetClientRect(window(Form2), &client);
+    int moved = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int left = yes->Left();
+        const int top = yes->Top();
+        pointer(yes, WM_MOUSEMOVE, 10, 10);
+        moved += yes->Left() != left || yes->Top() != top;
+        CHECK(yes->Left() >= 0);
+        CHECK(yes->Left() < 140);
+        CHECK(yes->Top() >= 0);
+        CHECK(yes->Top() < 100);
+        const RECT at = placeOf(yes);
+        CHECK(at.left == scaled(yes->Left()));
+        CHECK(at.top == scaled(yes->Top()));
+        CHECK(at.right <= client.right);
+        CHECK(at.bottom <= client.bottom);
+    }
+    // Every draw may land where the last one did; nearly every one does not.
+    CHECK(moved > 150);
+    CHECK(GetFocus() != window(yes));
+    CHECK_FALSE(yes->Down());
+    Form2->SetVisible(false);
+}
+
+TEST_CASE("the prompt shown modally: the question window waits, and «Нет» ends it with mrCancel")
+{
+    showQuiz();
+    vcl::TSpeedButton* no = Form2->SpeedButton2;
+    bool mainDisabled = false;
+    int nested = -1;
+    bool pressedDown = false, downOutside = true, heldOutside = false, clickedOff = true;
+    soon([&] {
+        mainDisabled = !IsWindowEnabled(window(Form1));
+        nested = Form2->ShowModal();
+        // Pressed, the button holds the pointer wherever it goes; released off it, no click.
+        pointer(no, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+        pressedDown = no->Down() && GetCapture() == window(no);
+        // Down goes with the pointer's place, which the system gives.
+        SetCursorPos(0, 0);
+        pointer(no, WM_MOUSEMOVE, -30, -20, MK_LBUTTON);
+        downOutside = no->Down();
+        heldOutside = GetCapture() == window(no);
+        pointer(no, WM_LBUTTONUP, -30, -20);
+        clickedOff = !IsWindowVisible(window(Form2)) || GetCapture() != nullptr;
+        // A click on it closes the prompt.
+        pointer(no, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+        pointer(no, WM_LBUTTONUP, 10, 10);
+    });
+    const int result = Form2->ShowModal();
+    CHECK(result == vcl::mrCancel);
+    CHECK(mainDisabled);
+    CHECK(nested == vcl::mrNone);
+    CHECK(pressedDown);
+    CHECK_FALSE(downOutside);
+    CHECK(heldOutside);
+    CHECK_FALSE(clickedOff);
+    CHECK_FALSE(Form2->Modal());
+    CHECK_FALSE(IsWindowVisible(window(Form2)));
+    CHECK(IsWindowEnabled(window(Form1)));
+    CHECK(GetCapture() == nullptr);
+
+    // Closed by the system (the close box, Alt+F4) it ends the same way.
+    soon([] { PostMessageW(window(Form2), WM_SYSCOMMAND, SC_CLOSE, 0); });
+    CHECK(Form2->ShowModal() == vcl::mrCancel);
+    soon([] { Form2->SetModalResult(vcl::mrOk); });
+    CHECK(Form2->ShowModal() == vcl::mrOk);
+}
+
+TEST_CASE("what a handler throws is shown in a message box, and the program goes on")
+{
+    showQuiz();
+    static std::string shownText;
+    static std::string shownTitle;
+    shownText.clear();
+    shownTitle.clear();
+    const vcl::TNotifyEvent saved = Form1->Button2->OnClick;
+    int calls = 0;
+    Form1->Button2->OnClick = [&calls](vcl::TObject*) {
+        ++calls;
+        throw std::runtime_error("сбой «boom»");
+    };
+    // The box runs its own loop: find it there, read it and answer it.
+    soon([] {
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM out) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(w, name, 16);
+                if (std::wstring(name) != L"#32770" || !IsWindowVisible(w))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(out) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (!box)
+            return;
+        shownTitle = windowText(box);
+        shownText = windowText(GetDlgItem(box, 0xFFFF)); // the message's static control
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(window(Form1->Button2), BM_CLICK, 0, 0);
+    CHECK(calls == 1);
+    CHECK(shownText == "сбой «boom»");
+    CHECK(shownTitle == "Vokrinta");
+    // The loop goes on, and the handler runs again.
+    CHECK(IsWindowVisible(window(Form1)));
+    CHECK_FALSE(vcl::Application->Terminated());
+    soon([] {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(w, name, 16);
+                if (std::wstring(name) == L"#32770" && IsWindowVisible(w))
+                    PostMessageW(w, WM_COMMAND, IDOK, 0);
+                return TRUE;
+            },
+            0);
+    });
+    SendMessageW(window(Form1->Button2), BM_CLICK, 0, 0);
+    CHECK(calls == 2);
+    Form1->Button2->OnClick = saved;
+}
+
+// Last: the run ends here.
+TEST_CASE("closing the question window ends the run with status 0")
+{
+    showQuiz();
+    PostMessageW(window(Form1), WM_SYSCOMMAND, SC_CLOSE, 0);
+    CHECK(vcl::Application->Run() == 0);
+    CHECK(vcl::Application->Terminated());
+    CHECK_FALSE(IsWindowVisible(window(Form1)));
+}

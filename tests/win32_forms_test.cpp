@@ -6,7 +6,7 @@
 // or focus policy plays a part.
 //
 // The expected places and sizes are the layouts' (src/app/TFORM1, TFORM2) scaled to the
-// screen; the test's display is at 96 pixels per inch, where scaling is exact.
+// screen's pixels per inch; ctest runs it at 96, where scaling changes nothing, and at 144.
 
 #include "Program.h"
 #include "Quiz.h"
@@ -19,6 +19,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -164,6 +165,11 @@ void showQuiz()
 TEST_CASE("both forms come from the program's resources with their laid-out client areas")
 {
     program();
+    // The screen the run asked for (tests/win32_display.sh gives --expect-dpi=N).
+    const std::wstring command = GetCommandLineW();
+    const std::size_t asked = command.find(L"--expect-dpi=");
+    CHECK(vcl::win32::screenDpi()
+          == (asked == std::wstring::npos ? 96 : std::wcstol(command.c_str() + asked + 13, nullptr, 10)));
     struct Row {
         vcl::TForm* form;
         const char* caption;

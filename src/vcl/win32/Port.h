@@ -62,7 +62,8 @@ HBRUSH faceBrush();
 // colours of its children. Returns true with `result` set when it took the message.
 bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-// Makes a child window of `parent` for `control`, hidden until the control says otherwise.
+// Makes a child window of `parent` for `control`, visible (as a control is until told
+// otherwise), at no place until the control is placed; throws EStartupError when it cannot.
 HWND createChild(TControl& control, TWinControl& parent, const wchar_t* windowClass,
                  DWORD style, DWORD exStyle = 0);
 

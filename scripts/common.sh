@@ -38,6 +38,12 @@ VK_ATSPI_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
 # What the test that the program leaves nothing behind needs: strace, a private session bus,
 # and dbus-x11, with which libdbus could start a bus of its own.
 VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3)
+# shellcheck disable=SC2034
+# What bench/run needs on top of the build's: a private X server, the probe's X libraries
+# (XTest, DAMAGE, XFixes), strace for the idle system calls; and perf, for a look at where
+# the time goes (perf record / perf report on the bench's build).
+VK_BENCH_PACKAGES=(xvfb xauth libxcb-xtest0-dev libxcb-damage0-dev
+    libxcb-xfixes0-dev strace linux-perf)
 
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 

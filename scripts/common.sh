@@ -35,6 +35,10 @@ VK_WAYLAND_PACKAGES=(weston qt6-wayland)
 # python3 to read the program's tree with (dbus-daemon for the test's private session bus).
 VK_ATSPI_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
 # shellcheck disable=SC2034
+# What scripts/fuzz needs on top of the build's: clang, and libFuzzer with the sanitizers'
+# runtimes for it (clang only recommends them); llvm-symbolizer names the frames of a report.
+VK_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
+# shellcheck disable=SC2034
 # What the test that the program leaves nothing behind needs: strace, a private session bus,
 # and dbus-x11, with which libdbus could start a bus of its own.
 VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3)

@@ -477,9 +477,58 @@ TEST_CASE("the prompt shown modally: the question window waits, and «Нет» e
     CHECK(IsWindowEnabled(window(Form1)));
     CHECK(GetCapture() == nullptr);
 
-    // Closed by the system (the close box, Alt+F4) it ends the same way.
-    soon([] { PostMessageW(window(Form2), WM_SYSCOMMAND, SC_CLOSE, 0); });
-    CHECK(Form2->ShowModal() == vcl::mrCancel);
+    soon([] { Form2->SetModalResult(vcl::mrOk); });
+    CHECK(Form2->ShowModal() == vcl::mrOk);
+}
+
+TEST_CASE("the modal prompt ends with the close box and Alt+F4, and not with Esc or Enter")
+{
+    showQuiz();
+    // What the test answers when nothing else ended the showing.
+    constexpr int stillOpen = 100;
+    // Keys as the system posts them to the focus (the prompt, which has no tab stop).
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        int result;
+    };
+    static const Case cases[] = {
+        {"the close box", WM_SYSCOMMAND, SC_CLOSE, 0, vcl::mrCancel},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), vcl::mrCancel},
+        {"F4 alone", WM_KEYDOWN, VK_F4, 1, stillOpen},
+        {"Esc", WM_KEYDOWN, VK_ESCAPE, 1, stillOpen},
+        {"Enter", WM_KEYDOWN, VK_RETURN, 1, stillOpen},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        static const Case* current = nullptr;
+        current = &c;
+        soon([] {
+            HWND focus = GetFocus();
+            PostMessageW(focus ? focus : window(Form2), current->message, current->wParam,
+                         current->lParam);
+            // After the key (and all it posts) has gone through the loop.
+            soon([] {
+                if (Form2->Modal() && Form2->ModalResult() == vcl::mrNone)
+                    Form2->SetModalResult(stillOpen);
+            });
+        });
+        CHECK(Form2->ShowModal() == c.result);
+        CHECK_FALSE(IsWindowVisible(window(Form2)));
+        CHECK(IsWindowVisible(window(Form1)));
+        CHECK_FALSE(vcl::Application->Terminated());
+    }
+}
+
+TEST_CASE("a key left for a hidden control does not stall the loop")
+{
+    showQuiz();
+    // Space pressed on «Ну ладно» and not yet read when the panel went: the dialog manager,
+    // given it, would search the form for the control's mnemonic round and round, never
+    // coming back to the hidden control it started from.
+    PostMessageW(window(Form1->Button3), WM_CHAR, L' ', 1);
     soon([] { Form2->SetModalResult(vcl::mrOk); });
     CHECK(Form2->ShowModal() == vcl::mrOk);
 }

@@ -199,6 +199,17 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int loopDepth = 0;
 
+bool isKey(UINT message)
+{
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
+
+bool keyForDialog(HWND form, HWND window)
+{
+    HWND focus = GetFocus();
+    return isFocusable(window) && focus && (focus == form || IsChild(form, focus));
+}
+
 } // namespace
 
 void restyle(TForm& form)
@@ -244,12 +255,11 @@ bool dispatchOne()
             PostQuitMessage(static_cast<int>(message.wParam));
         return false;
     }
-    // The dialog manager works from the focus: it gets the messages of the form that has it.
-    // (Wine's, given a key for another form's control, can search that form for a mnemonic
-    // without end.)
+    // The dialog manager gets the messages of a form's windows; a key only while its window
+    // can have the focus and the focus is in that form. (Wine's, given a key for a hidden
+    // control, searches the form for its mnemonic without end.)
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    HWND focus = GetFocus();
-    if (root && formOf(root) && focus && (focus == root || IsChild(root, focus))
+    if (root && formOf(root) && (!isKey(message.message) || keyForDialog(root, message.hwnd))
         && IsDialogMessageW(root, &message))
         return true;
     TranslateMessage(&message);

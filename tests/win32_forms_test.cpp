@@ -80,7 +80,8 @@ std::wstring wide(const std::string& text)
 std::string windowText(HWND w)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
     return utf8(text);
 }
 
@@ -169,7 +170,9 @@ TEST_CASE("both forms come from the program's resources with their laid-out clie
     const std::wstring command = GetCommandLineW();
     const std::size_t asked = command.find(L"--expect-dpi=");
     CHECK(vcl::win32::screenDpi()
-          == (asked == std::wstring::npos ? 96 : std::wcstol(command.c_str() + asked + 13, nullptr, 10)));
+          == (asked == std::wstring::npos
+                  ? 96
+                  : std::wcstol(command.c_str() + asked + 13, nullptr, 10)));
     struct Row {
         vcl::TForm* form;
         const char* caption;
@@ -210,12 +213,12 @@ TEST_CASE("every control lies where its layout puts it, and labels take their te
         int height;
     };
     const Row quiz[] = {
-        {"Label1", 8, 8, -1, -1},         {"Label2", 16, 56, -1, -1},
-        {"Label3", 16, 80, -1, -1},       {"RadioButton1", 16, 112, 40, 17},
+        {"Label1", 8, 8, -1, -1},          {"Label2", 16, 56, -1, -1},
+        {"Label3", 16, 80, -1, -1},        {"RadioButton1", 16, 112, 40, 17},
         {"RadioButton2", 16, 136, 40, 17}, {"RadioButton3", 16, 160, 40, 17},
         {"RadioButton4", 16, 184, 40, 17}, {"RadioButton5", 16, 208, 49, 17},
-        {"Button1", 72, 200, 75, 25},     {"Button2", 152, 200, 75, 25},
-        {"Panel1", 8, 8, 273, 225},       {"Label4", 0, 0, -1, -1},
+        {"Button1", 72, 200, 75, 25},      {"Button2", 152, 200, 75, 25},
+        {"Panel1", 8, 8, 273, 225},        {"Label4", 0, 0, -1, -1},
         {"Button3", 192, 192, 75, 25},
     };
     const Row prompt[] = {
@@ -250,7 +253,8 @@ TEST_CASE("every control lies where its layout puts it, and labels take their te
             const auto* label = static_cast<const vcl::TLabel*>(control);
             HWND w = window(label);
             HDC dc = GetDC(w);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
             TEXTMETRICW metrics{};
             GetTextMetricsW(dc, &metrics);
             LONG widest = 0;
@@ -264,7 +268,8 @@ TEST_CASE("every control lies where its layout puts it, and labels take their te
             ReleaseDC(w, dc);
             CHECK(widest > 0);
             CHECK(at.right - at.left == widest);
-            CHECK(at.bottom - at.top == metrics.tmHeight * static_cast<LONG>(label->Lines().size()));
+            CHECK(at.bottom - at.top
+                  == metrics.tmHeight * static_cast<LONG>(label->Lines().size()));
         }
     }
 }
@@ -328,7 +333,8 @@ TEST_CASE("Tab goes round the question window in tab order, entering the group a
     const struct {
         const char* name;
         vcl::TRadioButton* checked;
-    } cases[] = {{"first checked", Form1->RadioButton1}, {"third checked", Form1->RadioButton3},
+    } cases[] = {{"first checked", Form1->RadioButton1},
+                 {"third checked", Form1->RadioButton3},
                  {"last checked", Form1->RadioButton5}};
     for (const auto& c : cases) {
         INFO(c.name);
@@ -396,7 +402,8 @@ TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
     CHECK_FALSE(Form1->Panel1->Visible());
     press(*Form1, VK_RETURN);
     REQUIRE(Form1->Panel1->Visible());
-    CHECK(Form1->Label4->Caption() == std::string(*quiz::verdictFor({false, false, true, false, false})));
+    CHECK(Form1->Label4->Caption()
+          == std::string(*quiz::verdictFor({false, false, true, false, false})));
     CHECK(Form1->Label4->Lines().size() == 6);
     // The panel covers the quiz: it lies over every control of the form.
     HWND top = GetWindow(window(Form1), GW_CHILD);

@@ -76,7 +76,8 @@ void answerCommandLine(int argc, char** argv, const TVersionInfo& info)
     if (argc > 1) {
         const String argument = argv[1];
         if (argument.starts_with("-"))
-            throw EStartupError("unknown option '" + argument.substr(argument.find_first_not_of('-'))
+            throw EStartupError("unknown option '"
+                                + argument.substr(argument.find_first_not_of('-'))
                                 + "' (--help lists the options)");
         throw EStartupError("unexpected argument '" + argument + "' (--help lists the options)");
     }
@@ -111,9 +112,9 @@ void TApplication::Initialize()
     // DPI awareness, the window classes and the fonts.
     win32::ensureSystem();
     port_ = std::make_unique<Port>();
-    port_->window = CreateWindowExW(0, win32::applicationClass, win32::wide(title_).c_str(),
-                                    WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
+    port_->window =
+        CreateWindowExW(0, win32::applicationClass, win32::wide(title_).c_str(), WS_OVERLAPPED, 0,
+                        0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     // Without a display, Wine fails here and says nothing.
     if (!port_->window)
         throw EStartupError("cannot create a window: " + win32::lastError());

@@ -278,11 +278,10 @@ HWND createChild(TControl& control, TWinControl& parent, const wchar_t* windowCl
 {
     ensureSystem();
     const int id = nextId++;
-    HWND window = CreateWindowExW(exStyle, windowClass, L"",
-                                  style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0,
-                                  parent.peer().window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(
+        exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0,
+        parent.peer().window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        GetModuleHandleW(nullptr), nullptr);
     if (!window)
         throw EStartupError("cannot create a window: " + lastError());
     registerWindow(window, control);
@@ -579,8 +578,7 @@ void TWinControl::SetTabStop(bool value)
 TLabel::TLabel(TWinControl& parent) : TControl(&parent)
 {
     // Left-aligned lines with no wrapping; an ampersand is a character like another.
-    setPeer(childPeer(*this, Kind::Label, parent, L"STATIC",
-                      SS_LEFTNOWORDWRAP | SS_NOPREFIX));
+    setPeer(childPeer(*this, Kind::Label, parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX));
     win32::applyFont(*this);
 }
 

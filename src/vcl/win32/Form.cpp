@@ -175,9 +175,9 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         RECT face{};
         GetClientRect(window, &face);
-        FillRect(reinterpret_cast<HDC>(wParam), &face,
-                 GetSysColorBrush(peer.color == TColor::clBtnFace ? COLOR_BTNFACE
-                                                                   : COLOR_WINDOWTEXT));
+        FillRect(
+            reinterpret_cast<HDC>(wParam), &face,
+            GetSysColorBrush(peer.color == TColor::clBtnFace ? COLOR_BTNFACE : COLOR_WINDOWTEXT));
         return 1;
     }
     case WM_WINDOWPOSCHANGED: {
@@ -217,8 +217,8 @@ void restyle(TForm& form)
     HWND window = form.peer().window;
     const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
     SetWindowLongPtrW(window, GWL_STYLE,
-                      visible | formStyle(form.BorderStyle(), form.BorderIcons(),
-                                          form.peer().owned));
+                      visible
+                          | formStyle(form.BorderStyle(), form.BorderIcons(), form.peer().owned));
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     placeForm(form.peer());
@@ -291,8 +291,9 @@ String lastError()
     std::wstring message(text ? text : L"", length);
     if (text)
         LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'
-                                || message.back() == L' ' || message.back() == L'.'))
+    while (!message.empty()
+           && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '
+               || message.back() == L'.'))
         message.pop_back();
     std::replace(message.begin(), message.end(), L'\n', L' ');
     std::replace(message.begin(), message.end(), L'\r', L' ');
@@ -309,8 +310,7 @@ void placeForm(TControl::Peer& peer)
     RECT frame{0, 0, scaled(peer.width), scaled(peer.height)};
     AdjustWindowRectEx(&frame, style, FALSE, formExStyle);
     SetWindowPos(peer.window, nullptr, scaled(peer.left), scaled(peer.top),
-                 frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void setOwner(TForm& form, HWND owner)
@@ -345,8 +345,7 @@ TForm::TForm() : TWinControl(nullptr)
     win32::ensureSystem();
     auto peer = std::make_unique<Peer>(Peer::Kind::Form, *this);
     peer->window = CreateWindowExW(win32::formExStyle, win32::formClass, L"",
-                                   win32::formStyle(borderStyle_, borderIcons_, false), 0, 0,
-                                   0, 0,
+                                   win32::formStyle(borderStyle_, borderIcons_, false), 0, 0, 0, 0,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     // Without a display, Wine fails here and says nothing.
     if (!peer->window)
@@ -415,8 +414,9 @@ void TForm::Show()
         GetWindowRect(p.window, &frame);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
-        if (GetMonitorInfoW(MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
-                            &monitor)) {
+        if (GetMonitorInfoW(
+                MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
+                &monitor)) {
             const TRect area{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
                              monitor.rcWork.bottom};
             const TRect kept =

@@ -64,8 +64,8 @@ bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
 
 // Makes a child window of `parent` for `control`, visible (as a control is until told
 // otherwise), at no place until the control is placed; throws EStartupError when it cannot.
-HWND createChild(TControl& control, TWinControl& parent, const wchar_t* windowClass,
-                 DWORD style, DWORD exStyle = 0);
+HWND createChild(TControl& control, TWinControl& parent, const wchar_t* windowClass, DWORD style,
+                 DWORD exStyle = 0);
 
 // Ends a speed button's press, as a hidden window holds the pointer no longer; endPresses
 // ends those of a control and of every control below it.

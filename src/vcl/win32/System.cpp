@@ -73,12 +73,12 @@ void registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT st
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
     // The program's icon, where it carries one, is every form's.
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON",
-                                                      IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                      GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageW(windowClass.hInstance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON", IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON",
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
     RegisterClassExW(&windowClass);
 }
 
@@ -162,8 +162,7 @@ bool registerEmbeddedFonts()
         HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
         void* data = loaded ? LockResource(loaded) : nullptr;
         DWORD fonts = 0;
-        if (!data
-            || !AddFontMemResourceEx(data, SizeofResource(nullptr, found), nullptr, &fonts)
+        if (!data || !AddFontMemResourceEx(data, SizeofResource(nullptr, found), nullptr, &fonts)
             || fonts == 0)
             throw EStartupError("the embedded font " + narrow(name) + " cannot be loaded");
     }
@@ -191,9 +190,8 @@ HFONT fontHandle(const Font& font)
         scaled(font.height), 0, 0, 0, font.style.testFlag(fsBold) ? FW_BOLD : FW_NORMAL,
         font.style.testFlag(fsItalic), font.style.testFlag(fsUnderline),
         font.style.testFlag(fsStrikeOut),
-        font.charset == russianCharset ? RUSSIAN_CHARSET : DEFAULT_CHARSET,
-        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-        face.c_str());
+        font.charset == russianCharset ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     if (!handle)
         handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     made.emplace(key, handle);

@@ -284,11 +284,19 @@ public:
                     "%d changes of answer; %ld events in the prompt\n",
                     static_cast<unsigned long long>(seed_), generated_, programs_, programEnds_,
                     promptsOpened_, jumps_, verdicts_, answerChanges_, inPrompt_);
-        // A long run that never got somewhere tells nothing of it: the events are off target.
+        // A long run that never got somewhere tells nothing of it: the events miss their targets.
         if (generated_ >= 20000) {
-            if (promptsOpened_ == 0 || jumps_ == 0 || verdicts_ == 0 || answerChanges_ == 0
-                || programEnds_ == 0)
-                fail("the run never reached part of the program; its events miss their targets");
+            std::string missed;
+            for (auto [count, what] :
+                 {std::pair{promptsOpened_, "opened the prompt"},
+                  std::pair{jumps_, "made \"Да\" jump"}, std::pair{verdicts_, "showed a verdict"},
+                  std::pair{answerChanges_, "changed the answer"},
+                  std::pair{programEnds_, "ended the program"}}) {
+                if (count == 0)
+                    missed += std::string(missed.empty() ? "" : ", ") + what;
+            }
+            if (!missed.empty())
+                fail("the run never " + missed + ": its events miss their targets");
         }
     }
 
@@ -890,12 +898,11 @@ private:
     int lastAnswer_ = 0;
 };
 
+constexpr const char* usageLine = "usage: random_run [--seed S] [--events N] [--trace]\n";
+
 [[noreturn]] void usage(const char* problem)
 {
-    std::fprintf(stderr,
-                 "random_run: %s\n"
-                 "usage: random_run [--seed S] [--events N] [--trace]\n",
-                 problem);
+    std::fprintf(stderr, "random_run: %s\n%s", problem, usageLine);
     std::exit(2);
 }
 
@@ -926,7 +933,10 @@ int main(int argc, char* argv[])
                 usage("--events takes a whole number up to 1000000000");
         } else if (option == "--trace")
             trace = true;
-        else
+        else if (option == "--help") {
+            std::fputs(usageLine, stdout);
+            return EXIT_SUCCESS;
+        } else
             usage(("unknown argument " + option).c_str());
     }
     history.seed = seed;

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -212,10 +214,15 @@ void TApplication::Initialize()
     } catch (const std::exception& e) {
         throw EStartupError(e.what());
     }
-    // MAINICON is the icon of every window and of the taskbar entry.
-    const QString icon = QStringLiteral(":/icons/MAINICON.png");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    // MAINICON is the icon of every window and of the taskbar entry. It is read as the PNG
+    // it is, by Qt's own reader: QIcon(path), or a reader left to detect the format, would
+    // ask every image plugin Qt has, and load them all (gif, ico, jpeg, ...) for an icon
+    // that needs none of them.
+    QImageReader icon(QStringLiteral(":/icons/MAINICON.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    const QImage image = icon.read();
+    if (!image.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 std::optional<String> programResource(const String& name)

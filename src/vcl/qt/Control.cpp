@@ -18,6 +18,15 @@ QWidget& widgetOf(const TControl& control)
     return *control.peer().widget;
 }
 
+// The widget, for its place or size: a label takes the size of its text first.
+QWidget& placed(const TControl& control)
+{
+    QWidget& w = widgetOf(control);
+    if (auto* label = qobject_cast<qt::LabelWidget*>(&w))
+        label->settleBounds();
+    return w;
+}
+
 } // namespace
 
 namespace qt {
@@ -118,45 +127,45 @@ void TControl::SetName(const String& value)
 
 int TControl::Left() const
 {
-    return widgetOf(*this).x();
+    return placed(*this).x();
 }
 
 void TControl::SetLeft(int value)
 {
-    QWidget& w = widgetOf(*this);
+    QWidget& w = placed(*this);
     w.move(value, w.y());
 }
 
 int TControl::Top() const
 {
-    return widgetOf(*this).y();
+    return placed(*this).y();
 }
 
 void TControl::SetTop(int value)
 {
-    QWidget& w = widgetOf(*this);
+    QWidget& w = placed(*this);
     w.move(w.x(), value);
 }
 
 int TControl::Width() const
 {
-    return widgetOf(*this).width();
+    return placed(*this).width();
 }
 
 void TControl::SetWidth(int value)
 {
-    QWidget& w = widgetOf(*this);
+    QWidget& w = placed(*this);
     w.resize(value, w.height());
 }
 
 int TControl::Height() const
 {
-    return widgetOf(*this).height();
+    return placed(*this).height();
 }
 
 void TControl::SetHeight(int value)
 {
-    QWidget& w = widgetOf(*this);
+    QWidget& w = placed(*this);
     w.resize(w.width(), value);
 }
 

@@ -180,6 +180,10 @@ void TForm::ArrangeTabOrder()
         }
     };
     arrange(arrange, *this);
+    // The reader arranges the tab order last, once the layout is loaded: its labels take
+    // the sizes of their texts now, with the fonts they ended with.
+    for (qt::LabelWidget* label : formWidget(*this).findChildren<qt::LabelWidget*>())
+        label->settleBounds();
 }
 
 namespace qt {

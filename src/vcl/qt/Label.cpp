@@ -50,10 +50,30 @@ QSize LabelWidget::textSize() const
     return {width, metrics.height() * static_cast<int>(lines_.size())};
 }
 
+// A label out of sight takes its size when it is next looked at (settleBounds): the form
+// reader gives a caption and then a font's height, name and style one at a time, and each
+// measure in between would load a font that nothing shows. AutoSize turned off still takes
+// the size it owed while it was on.
 void LabelWidget::adjustBounds()
 {
     if (label_.AutoSize())
-        resize(textSize());
+        boundsStale_ = true;
+    if (!label_.AutoSize() || isVisible())
+        settleBounds();
+}
+
+void LabelWidget::settleBounds()
+{
+    if (!boundsStale_)
+        return;
+    boundsStale_ = false;
+    resize(textSize());
+}
+
+void LabelWidget::showEvent(QShowEvent* event)
+{
+    settleBounds();
+    QLabel::showEvent(event);
 }
 
 // Each row is drawn at the font's height below the last, the way the layout measured it

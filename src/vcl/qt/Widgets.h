@@ -99,6 +99,9 @@ public:
     QSize textSize() const;
     // Shows the label's lines and, with AutoSize, takes their size.
     void showLines();
+    // With AutoSize, takes the size of the text now if a new caption or font has not yet
+    // been measured.
+    void settleBounds();
 
     QSize sizeHint() const override { return textSize(); }
     QSize minimumSizeHint() const override { return textSize(); }
@@ -106,12 +109,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void adjustBounds();
 
     TLabel& label_;
     QStringList lines_;
+    bool boundsStale_ = false;
 };
 
 class RadioWidget : public QRadioButton {

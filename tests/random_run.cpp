@@ -35,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -155,22 +156,29 @@ History history;
     std::_Exit(EXIT_FAILURE);
 }
 
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction crashActionsBefore[std::size(crashSignals)];
+
 extern "C" void onCrash(int signal)
 {
     const char* note = history.crashNote;
     ssize_t written = write(STDERR_FILENO, note, std::strlen(note));
     (void)written;
-    std::raise(signal); // the default action, restored by SA_RESETHAND
+    // What handled the signal before (a sanitizer's report, or the default) takes it from
+    // here: a fault comes again as the instruction runs again, and abort() raises it again.
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
+        if (crashSignals[i] == signal)
+            sigaction(signal, &crashActionsBefore[i], nullptr);
+    }
 }
 
 void catchCrashes()
 {
     struct sigaction action {};
     action.sa_handler = onCrash;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-        sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+        sigaction(crashSignals[i], &action, &crashActionsBefore[i]);
 }
 
 // Fails the run, with the seed and the event, when it stops making progress.

@@ -85,6 +85,32 @@ std::string windowText(HWND w)
     return utf8(text);
 }
 
+// A label's text as the port must measure it: its widest line, and the height of a row (its
+// font's).
+struct TextSize {
+    LONG widest = 0;
+    LONG rowHeight = 0;
+};
+
+TextSize textSize(const vcl::TLabel* label)
+{
+    HWND w = window(label);
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    TextSize size{0, metrics.tmHeight};
+    for (const std::string& line : label->Lines()) {
+        const std::wstring text = wide(line);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        size.widest = std::max(size.widest, extent.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return size;
+}
+
 // A key pressed and released as the message loop hands it on: to the dialog manager of the
 // form it is for, then to the window.
 void press(vcl::TForm& form, UINT key)
@@ -249,27 +275,11 @@ TEST_CASE("every control lies where its layout puts it, and labels take their te
                 CHECK(at.bottom - at.top == scaled(row->height));
                 continue;
             }
-            // The widest line by as many rows as there are lines, each the font's height.
             const auto* label = static_cast<const vcl::TLabel*>(control);
-            HWND w = window(label);
-            HDC dc = GetDC(w);
-            HGDIOBJ old =
-                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
-            TEXTMETRICW metrics{};
-            GetTextMetricsW(dc, &metrics);
-            LONG widest = 0;
-            for (const std::string& line : label->Lines()) {
-                const std::wstring text = wide(line);
-                SIZE size{};
-                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-                widest = std::max(widest, size.cx);
-            }
-            SelectObject(dc, old);
-            ReleaseDC(w, dc);
-            CHECK(widest > 0);
-            CHECK(at.right - at.left == widest);
-            CHECK(at.bottom - at.top
-                  == metrics.tmHeight * static_cast<LONG>(label->Lines().size()));
+            const TextSize text = textSize(label);
+            CHECK(text.widest > 0);
+            CHECK(at.right - at.left == text.widest);
+            CHECK(at.bottom - at.top == text.rowHeight * static_cast<LONG>(label->Lines().size()));
         }
     }
 }
@@ -415,6 +425,56 @@ TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
     CHECK_FALSE(Form1->Panel1->Visible());
     CHECK(Form1->RadioButton3->Checked());
     CHECK(GetFocus() == window(Form1->RadioButton3));
+}
+
+TEST_CASE("a label shows its caption's lines one a row, unwrapped, with their blanks")
+{
+    showQuiz();
+    Form1->Panel1->SetVisible(true);
+    vcl::TLabel* label = Form1->Label4;
+    const struct {
+        const char* name;
+        const char* caption;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one line", "Ответ неправильный.", {"Ответ неправильный."}},
+        {"lines split at carriage returns",
+         "Ответ неправильный.\rДва спектрумиста не \rсмогут",
+         {"Ответ неправильный.", "Два спектрумиста не ", "смогут"}},
+        {"trailing blanks make the widest line", "АМИГА\rАМИГА      ", {"АМИГА", "АМИГА      "}},
+        {"an empty line keeps its row", "верх\r\rниз", {"верх", "", "низ"}},
+        {"carriage return and line feed make one break", "верх\r\nниз", {"верх", "низ"}},
+        {"a line wider than the panel is not wrapped",
+         "спектрумисты, закручивающие лампочку, 4-х битные",
+         {"спектрумисты, закручивающие лампочку, 4-х битные"}},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        label->SetCaption(c.caption);
+        CHECK(label->Lines() == c.lines);
+        const TextSize text = textSize(label);
+        const RECT at = placeOf(label);
+        CHECK(at.right - at.left == text.widest);
+        CHECK(at.bottom - at.top == text.rowHeight * static_cast<LONG>(c.lines.size()));
+        // Ink in the middle of a row exactly when its line has more than blanks.
+        HWND w = window(label);
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        HDC dc = GetDC(w);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        for (std::size_t row = 0; row < c.lines.size(); ++row) {
+            INFO("row " << row);
+            bool ink = false;
+            const LONG top = static_cast<LONG>(row) * text.rowHeight + text.rowHeight / 4;
+            for (LONG y = top; y < top + text.rowHeight / 2 && !ink; ++y) {
+                for (LONG x = 0; x < at.right - at.left && !ink; ++x)
+                    ink = GetPixel(dc, x, y) != face;
+            }
+            const bool blank = c.lines[row].find_first_not_of(' ') == std::string::npos;
+            CHECK(ink == !blank);
+        }
+        ReleaseDC(w, dc);
+    }
+    Form1->Panel1->SetVisible(false);
 }
 
 TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the prompt")

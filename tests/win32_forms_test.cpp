@@ -502,6 +502,8 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     }
     // Every draw may land where the last one did; nearly every one does not.
     CHECK(moved > 150);
+    // Its caption is its window's text too, which assistive technology reads.
+    CHECK(windowText(window(yes)) == "Да");
     CHECK(GetFocus() != window(yes));
     CHECK_FALSE(yes->Down());
     Form2->SetVisible(false);

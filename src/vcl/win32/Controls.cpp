@@ -708,6 +708,8 @@ String TSpeedButton::Caption() const
 void TSpeedButton::SetCaption(const String& value)
 {
     peer().caption = value;
+    // Drawn by the button itself; the window's text is what assistive technology reads.
+    setWindowText(peer(), value);
     InvalidateRect(peer().window, nullptr, FALSE);
 }
 

@@ -1,3 +1,4 @@
+#include "Fonts.h"
 #include "Widget.h"
 #include "Widgets.h"
 
@@ -193,7 +194,7 @@ void TControl::SetFontName(const String& value)
 {
     QWidget& w = widgetOf(*this);
     QFont font = w.font();
-    font.setFamilies({QString::fromStdString(value)});
+    font.setFamilies(fontFamilies(QString::fromStdString(value)));
     w.setFont(font);
 }
 

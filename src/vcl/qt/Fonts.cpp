@@ -40,4 +40,12 @@ void registerEmbeddedFonts()
                                   QString::fromLatin1(s.replacement));
 }
 
+QStringList fontFamilies(const QString& family)
+{
+    const QStringList standIns = QFont::substitutes(family);
+    if (standIns.isEmpty() || QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+        return {family};
+    return standIns;
+}
+
 } // namespace vcl

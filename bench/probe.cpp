@@ -17,9 +17,10 @@
 //       time once the last jump has been drawn (XDamage), so that no two moves reach the
 //       program as one; it follows the button by what is drawn: the box around its old and
 //       new places. COVER is a control above the button, where the pointer would miss it;
-//       if the button lands right under it, the moves go on in a new run of the program.
-//       Prints "moves=N missed=N runs=N cpu_ticks=N clk_tck=N wall_us=N": a move is missed
-//       when nothing was drawn within 100 ms; cpu_ticks is the program's utime+stime
+//       if the button lands right under it, the moves go on in a new run of the program, as
+//       they do when what was drawn no longer tells where it went (counted as lost).
+//       Prints "moves=N missed=N runs=N lost=N cpu_ticks=N clk_tck=N wall_us=N": a move is
+//       missed when nothing was drawn within 100 ms; cpu_ticks is the program's utime+stime
 //       (/proc/PID/stat, every thread) over the moves, start-up left out.
 //
 //   probe idle SETTLE_MS SECONDS OUTFILE -- PROGRAM [ARG...]
@@ -552,7 +553,7 @@ int moves(const Args& a)
     const Rect cover = a.before.size() == 6 ? rect(a.before[5]) : Rect{};
 
     Display d;
-    long done = 0, missed = 0, runs = 0;
+    long done = 0, missed = 0, runs = 0, lost = 0;
     long long ticks = 0;
     std::int64_t wall = 0;
     while (done < count) {
@@ -577,19 +578,23 @@ int moves(const Args& a)
             ++done;
             std::optional<Rect> drawn = damage.wait(100000, 0);
             if (!drawn) {
-                ++missed; // it jumped to where it was, or the move was lost
+                ++missed; // it jumped to where it was, or the move went by unseen
                 continue;
             }
             std::optional<Rect> now = landed(button, *drawn);
             while (!now) {
                 const std::optional<Rect> more = damage.wait(100000, 0);
                 if (!more)
-                    die("lost the button: it was at " + std::to_string(button.x) + ","
-                        + std::to_string(button.y) + ", and then the window drew "
-                        + std::to_string(drawn->x) + "," + std::to_string(drawn->y) + " "
-                        + std::to_string(drawn->w) + "x" + std::to_string(drawn->h));
+                    break;
                 drawn = unite(*drawn, *more);
                 now = landed(button, *drawn);
+            }
+            if (!now) {
+                // Something else was drawn with the jump (rarely, a late part of an earlier
+                // one), and the box no longer tells where the button went: the moves go on
+                // in a new run.
+                ++lost;
+                break;
             }
             if (!jumps.contains(now->x, now->y))
                 die("the button jumped out of its range, to " + std::to_string(now->x) + ","
@@ -602,8 +607,9 @@ int moves(const Args& a)
             die("the program ended during the moves");
         stop(s.pid);
     }
-    std::printf("moves=%ld missed=%ld runs=%ld cpu_ticks=%lld clk_tck=%ld wall_us=%lld\n", done,
-                missed, runs, ticks, sysconf(_SC_CLK_TCK), static_cast<long long>(wall));
+    std::printf("moves=%ld missed=%ld runs=%ld lost=%ld cpu_ticks=%lld clk_tck=%ld wall_us=%lld\n",
+                done, missed, runs, lost, ticks, sysconf(_SC_CLK_TCK),
+                static_cast<long long>(wall));
     return 0;
 }
 

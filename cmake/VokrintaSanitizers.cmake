@@ -4,22 +4,17 @@
 #   VOKRINTA_SANITIZE  everything built with AddressSanitizer (LeakSanitizer with it) and
 #                      UndefinedBehaviorSanitizer; a report ends the program with an error.
 #                      scripts/test runs the whole suite so, in a build directory of its own.
-#   VOKRINTA_FUZZ      the libFuzzer targets of tests/fuzz (Clang only, so ON by default when
-#                      the compiler is Clang). It sanitizes the build as VOKRINTA_SANITIZE does
-#                      and adds libFuzzer's coverage instrumentation to every target, so that
-#                      the fuzzer is steered by the code it reaches in the libraries too: such
-#                      a build is for fuzzing. scripts/fuzz makes one with clang.
+#   VOKRINTA_FUZZ      a build for fuzzing (Clang only): sanitized as VOKRINTA_SANITIZE does,
+#                      with libFuzzer's coverage instrumentation in every target, so that the
+#                      fuzzers of tests/fuzz are steered by the code they reach in the
+#                      libraries too. scripts/fuzz makes one with clang. Any other Clang build
+#                      with libFuzzer at hand still makes the parse stage's fuzzer, from its
+#                      own instrumented copy of the parser (tests/fuzz/CMakeLists.txt).
 
 include_guard(GLOBAL)
 
 option(VOKRINTA_SANITIZE "Build with AddressSanitizer, LeakSanitizer and UBSan" OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(_vk_fuzz_default ON)
-else()
-    set(_vk_fuzz_default OFF)
-endif()
-option(VOKRINTA_FUZZ "Build the libFuzzer targets (needs Clang; sanitizes the whole build)"
-    ${_vk_fuzz_default})
+option(VOKRINTA_FUZZ "A build for fuzzing (needs Clang; sanitizes the whole build)" OFF)
 
 if(VOKRINTA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VOKRINTA_FUZZ needs Clang with libFuzzer (Debian: clang, "

@@ -28,8 +28,8 @@ VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick
     lintian appstream desktop-file-utils man-db)
 # shellcheck disable=SC2034
 # What the Wayland tour needs on top of the tour's: a compositor that runs in an X
-# window, and Qt's Wayland platform plugin.
-VK_WAYLAND_PACKAGES=(weston qt6-wayland)
+# window, and Qt's Wayland platform plugin (gdb to show where a program that will not end is).
+VK_WAYLAND_PACKAGES=(weston qt6-wayland gdb)
 # shellcheck disable=SC2034
 # What the accessibility test needs: the AT-SPI bus and registry, and pyatspi for Debian's
 # python3 to read the program's tree with (dbus-daemon for the test's private session bus).

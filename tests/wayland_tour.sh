@@ -553,7 +553,19 @@ while app_alive && ((SECONDS < end)); do
         sleep 0.1
     done
 done
-app_alive && fatal "[keys] program still running ${WAIT_SECS}s after Alt+F4 on the question window"
+if app_alive; then
+    # Where it is stuck, for whoever looks into it: each thread's stack if gdb is at hand,
+    # else what each thread waits in.
+    echo "--- the program's threads:"
+    if command -v gdb >/dev/null 2>&1; then
+        timeout 30 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^(Thread|#)' || true
+    else
+        for task in /proc/"$APP_PID"/task/*; do
+            echo "$(cat "$task/comm" 2>/dev/null): $(cat "$task/wchan" 2>/dev/null)"
+        done
+    fi
+    fatal "[keys] program still running ${WAIT_SECS}s after Alt+F4 on the question window"
+fi
 status=0
 wait "$APP_PID" || status=$?
 APP_PID=""

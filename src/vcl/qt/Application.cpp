@@ -29,31 +29,9 @@
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-
 struct TApplication::Port {
     std::unique_ptr<QApplication> qt;
 };
-
-void handleException() noexcept
-{
-    String message;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown exception.";
-    }
-    try {
-        if (Application)
-            Application->ShowException(message);
-        else
-            std::fprintf(stderr, "%s\n", message.c_str());
-    } catch (...) {
-        // Nothing is left to tell the user with.
-    }
-}
 
 namespace {
 

@@ -13,32 +13,10 @@
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-
 // A hidden top-level window whose title is the application's.
 struct TApplication::Port {
     HWND window = nullptr;
 };
-
-void handleException() noexcept
-{
-    String message;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown exception.";
-    }
-    try {
-        if (Application)
-            Application->ShowException(message);
-        else
-            std::fprintf(stderr, "%s\n", message.c_str());
-    } catch (...) {
-        // Nothing is left to tell the user with.
-    }
-}
 
 namespace {
 

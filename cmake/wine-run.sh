@@ -16,6 +16,10 @@ if [ "$#" -lt 2 ]; then
     echo "usage: $0 PREFIX PROGRAM [ARG...]" >&2
     exit 2
 fi
+if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
+    echo "wine-run: missing Debian packages: wine wine64 (scripts/test installs them)" >&2
+    exit 1
+fi
 WINEPREFIX="$1"
 shift
 export WINEPREFIX

@@ -95,6 +95,20 @@ vk_need_packages() {
         apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# vk_require_packages PKG...: for tests, which install nothing: true if every one of the
+# Debian packages is installed, else one line naming the missing ones and false. The
+# scripts that run tests (scripts/test, scripts/run) install them first.
+vk_require_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        vk_pkg_present "$pkg" || missing+=("$pkg")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    printf '%s: missing Debian packages: %s (scripts/test installs them)\n' \
+        "$(basename "$0")" "${missing[*]}" >&2
+    return 1
+}
+
 # vk_build [extra cmake args]: configure and build into $VK_BUILD_DIR.
 vk_build() {
     local gen=()

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # A private X session for the scripts that show the program on a screen; source it after
-# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID and $VK_WM_PID (vk_stop_pid).
+# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID, $VK_WM_PID and $VK_WESTON_PID (vk_stop_pid).
 #
 #   vk_start_xvfb WORKDIR LOGDIR [WxH]   Xvfb on a free display; exports DISPLAY
 #   vk_start_openbox WORKDIR LOGDIR      openbox with its stock configuration
@@ -8,11 +8,18 @@
 # Both return non-zero, with a line on stderr, when the server or the window manager does
 # not come up within $VK_X_WAIT seconds (default 20).
 #
+#   vk_start_weston WORKDIR LOGDIR WxH RRGGBB
+#                                        weston on the X display, in a window of WxH on its
+#                                        X11 backend, a still desktop of colour RRGGBB;
+#                                        its socket is $VK_WAYLAND_SOCKET in the runtime
+#                                        directory $VK_WAYLAND_RUNTIME
+#
 #   vk_find_window TITLE             the id of the visible window titled exactly TITLE
 #   vk_wait_window TITLE [PID]       ... once it is mapped; gives up early if PID ends
 #   vk_wait_window_gone TITLE        until no visible window has that title
 
-VK_XVFB_PID="" VK_WM_PID=""
+VK_XVFB_PID="" VK_WM_PID="" VK_WESTON_PID=""
+VK_WAYLAND_RUNTIME="" VK_WAYLAND_SOCKET=wayland-vokrinta
 
 vk_stop_pid() { # vk_stop_pid PID: TERM, then KILL if it lingers
     local pid="$1" i
@@ -66,6 +73,40 @@ vk_start_openbox() {
         sleep 0.1
     done
     echo "openbox is not managing the screen (see $logs/openbox.log)" >&2
+    return 1
+}
+
+vk_start_weston() {
+    local work="$1" logs="$2" size="$3" background="$4" wait="${VK_X_WAIT:-20}" i
+    VK_WAYLAND_RUNTIME="$work/wayland-runtime"
+    mkdir -p "$VK_WAYLAND_RUNTIME"
+    chmod 700 "$VK_WAYLAND_RUNTIME"
+    # No panel, no animations, no screen lock, no on-screen keyboard: a still desktop.
+    cat >"$work/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff$background
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=
+EOF
+    (exec setsid env XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME" weston --backend=x11-backend.so \
+        --use-pixman --width="${size%x*}" --height="${size#*x}" --socket="$VK_WAYLAND_SOCKET" \
+        --idle-time=0 --config="$work/weston.ini" --log="$logs/weston.log") \
+        >"$logs/weston.out" 2>&1 &
+    VK_WESTON_PID=$!
+    for ((i = 0; i < wait * 10; i++)); do
+        [[ -S "$VK_WAYLAND_RUNTIME/$VK_WAYLAND_SOCKET" ]] && return 0
+        kill -0 "$VK_WESTON_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "weston did not come up (see $logs/weston.log)" >&2
     return 1
 }
 

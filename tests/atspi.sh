@@ -25,7 +25,7 @@ mkdir -p "$OUTDIR"
 OUTDIR="$(realpath "$OUTDIR")"
 rm -f "$OUTDIR"/*.log "$OUTDIR"/tree-*.txt
 
-vk_need_packages xvfb xauth x11-utils openbox "${VK_ATSPI_PACKAGES[@]}"
+vk_require_packages xvfb xauth x11-utils openbox "${VK_ATSPI_PACKAGES[@]}" || exit 1
 
 WAIT_SECS="${VK_ATSPI_WAIT:-20}"
 export VK_ATSPI_WAIT="$WAIT_SECS" LC_ALL=C.UTF-8

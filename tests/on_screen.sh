@@ -12,7 +12,7 @@ source "$VK_REPO/scripts/xsession.sh"
 BINARY="$(realpath "$1")" OUTDIR="$2"
 mkdir -p "$OUTDIR"
 OUTDIR="$(realpath "$OUTDIR")"
-vk_need_packages "${VK_TOUR_PACKAGES[@]}"
+vk_require_packages "${VK_TOUR_PACKAGES[@]}" || exit 1
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 

@@ -16,6 +16,8 @@ if [[ $# -ne 4 ]]; then
     exit 2
 fi
 CPACK="$1" BUILD="$2" APP_ID="$3" VERSION="$4"
+vk_require_packages dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth \
+    xdotool || exit 1
 
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY

@@ -33,7 +33,7 @@ OUTDIR="$(realpath "$OUTDIR")"
 rm -f "$OUTDIR"/[0-9][0-9]-*.png "$OUTDIR"/failure.png "$OUTDIR"/{vokrinta,xvfb,weston}.log \
     "$OUTDIR"/weston.out
 
-vk_need_packages "${VK_TOUR_PACKAGES[@]}" "${VK_WAYLAND_PACKAGES[@]}"
+vk_require_packages "${VK_TOUR_PACKAGES[@]}" "${VK_WAYLAND_PACKAGES[@]}" || exit 1
 
 REF="$VK_REPO/tests/reference"
 # Weston's output window fills the X screen but for a strip along the bottom. Weston's
@@ -71,9 +71,9 @@ export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY     # only ever talk to our own servers
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-wl.XXXXXX")"
-RUNTIME="$WORK/runtime" SOCKET=wayland-vokrinta
+RUNTIME="" SOCKET="" # weston's, once it runs
 NOW="$WORK/now.png"               # the latest screenshot
-WESTON_PID="" APP_PID=""
+APP_PID=""
 SHOTS=() FAILED=()
 PASSES=0
 
@@ -83,7 +83,7 @@ cleanup() {
     local status=$?
     trap - EXIT INT TERM
     vk_stop_pid "$APP_PID"
-    vk_stop_pid "$WESTON_PID"
+    vk_stop_pid "$VK_WESTON_PID"
     vk_stop_pid "$VK_XVFB_PID"
     rm -rf "$WORK"
     exit "$status"
@@ -382,27 +382,9 @@ convert "$REF/prompt.png" -fill "#$(convert "$REF/prompt.png" -format '%[hex:p{0
 vk_start_xvfb "$WORK" "$OUTDIR" "${SCREEN[0]}x${SCREEN[1]}" || fatal "[flow] no X server"
 echo "wayland tour: X server on $DISPLAY"
 
-mkdir -p "$RUNTIME"
-chmod 700 "$RUNTIME"
-# No panel, no animations, no screen lock, no on-screen keyboard: a still desktop.
-cat >"$WORK/weston.ini" <<EOF
-[core]
-idle-time=0
-[shell]
-panel-position=none
-background-color=0xff$BACKGROUND
-locking=false
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-EOF
-(exec setsid env XDG_RUNTIME_DIR="$RUNTIME" weston --backend=x11-backend.so --use-pixman \
-    --width="${OUTPUT[0]}" --height="${OUTPUT[1]}" --socket="$SOCKET" --idle-time=0 \
-    --config="$WORK/weston.ini" --log="$OUTDIR/weston.log") >"$OUTDIR/weston.out" 2>&1 &
-WESTON_PID=$!
+vk_start_weston "$WORK" "$OUTDIR" "${OUTPUT[0]}x${OUTPUT[1]}" "$BACKGROUND" ||
+    fatal "[flow] weston did not start (see $OUTDIR/weston.log)"
+RUNTIME="$VK_WAYLAND_RUNTIME" SOCKET="$VK_WAYLAND_SOCKET"
 weston_ready() { # its socket is there and its desktop shell has drawn the background
     [[ -S "$RUNTIME/$SOCKET" && "$(pixel $((OUTPUT[0] / 2)) $((OUTPUT[1] / 2)))" == "$BACKGROUND" ]]
 }

@@ -19,7 +19,7 @@ source "$VK_REPO/scripts/xsession.sh"
 PREFIX="$1"
 shift
 EMULATOR=("${@:1:$#-1}")
-vk_need_packages xvfb xauth
+vk_require_packages xvfb xauth || exit 1
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-win32-display.XXXXXX")"
 DPI_KEY='HKCU\Control Panel\Desktop'
 wait_for_server() {

@@ -9,10 +9,12 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 # Package lists, used by the scripts that source this file.
 # shellcheck disable=SC2034
 # What it takes to build the program, its Debian package (cpack -G DEB needs
-# dpkg-shlibdeps and file) and its tests.
+# dpkg-shlibdeps and file) and its tests; Qt's private headers and libwayland-client's for
+# the end of a Wayland connection (src/vcl/qt/Wayland.cpp).
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    libwayland-dev
     librsvg2-bin fonts-liberation2 dpkg-dev file doctest-dev
 )
 # shellcheck disable=SC2034

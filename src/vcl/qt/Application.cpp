@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "Resources.h"
 #include "VersionInfo.h"
+#include "Wayland.h"
 #include "Widget.h"
 #include "Widgets.h"
 
@@ -130,6 +131,8 @@ TApplication::~TApplication()
     // Forms go first, newest first, while Qt is still there to take their windows down.
     while (!forms_.empty())
         forms_.pop_back();
+    if (port_)
+        qt::finishWaylandReads();
     port_.reset();
     if (Application == this)
         Application = nullptr;

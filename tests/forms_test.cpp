@@ -10,12 +10,15 @@
 #include "Widget.h"
 
 #include <QApplication>
+#include <QPointingDevice>
 #include <QSignalSpy>
+#include <QTabletEvent>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -59,6 +62,95 @@ int checkedChoices()
         checked += choice(i)->Checked() ? 1 : 0;
     return checked;
 }
+
+// The pointer's events as the prompt's controls take them, each with where "Да" stood when it
+// arrived: which came first, as the user sees it.
+class PromptPointerLog : public QObject {
+public:
+    struct Arrival {
+        QEvent::Type type;
+        const QWidget* receiver;
+        QPoint yesAt;
+    };
+
+    PromptPointerLog() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PromptPointerLog() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // The first `type` to reach `receiver`, or any of the prompt's controls for null.
+    const Arrival* first(QEvent::Type type, const QWidget* receiver = nullptr) const
+    {
+        for (const Arrival& arrival : arrivals_) {
+            if (arrival.type == type && (!receiver || arrival.receiver == receiver))
+                return &arrival;
+        }
+        return nullptr;
+    }
+
+    // How many `type`s reached `receiver` before the first press reached any control.
+    int beforeThePress(QEvent::Type type, const QWidget* receiver) const
+    {
+        int seen = 0;
+        for (const Arrival& arrival : arrivals_) {
+            if (arrival.type == QEvent::MouseButtonPress)
+                break;
+            seen += arrival.type == type && arrival.receiver == receiver ? 1 : 0;
+        }
+        return seen;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease: {
+            const QWidget* yes = widget(Form2->SpeedButton1);
+            const auto* control = qobject_cast<const QWidget*>(receiver);
+            if (control && control->window() == yes->window())
+                arrivals_.push_back({event->type(), control, yes->pos()});
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QList<Arrival> arrivals_;
+};
+
+// What the question window shows, to tell that the prompt left it alone.
+QString questionWindowState()
+{
+    int checked = -1;
+    for (int i = 0; i < 5; ++i)
+        checked = choice(i)->Checked() ? i : checked;
+    return QStringLiteral("panel %1, verdict «%2», choice %3 of %4 checked")
+        .arg(Form1->Panel1->Visible() ? u"shown" : u"hidden")
+        .arg(QString::fromStdString(Form1->Label4->Caption()))
+        .arg(checked)
+        .arg(checkedChoices());
+}
+
+// Seeds the random source so that the next jump takes "Да", of `size`, clear of `at`, and
+// returns where it lands.
+QPoint seedJumpClearOf(QPoint at, QSize size)
+{
+    for (std::uint32_t seed = 20261216;; ++seed) {
+        quiz::Random random(seed);
+        const quiz::Place place = quiz::nextPlace(random);
+        if (!QRect(QPoint(place.left, place.top), size).contains(at)) {
+            quiz::processRandom().seed(seed);
+            return {place.left, place.top};
+        }
+    }
+}
+
+enum class Pointer { Finger, Pen, Mouse };
 
 } // namespace
 
@@ -125,12 +217,15 @@ private:
     }
 
     bool stepsDone_ = false;
+    // A touch screen as a platform registers one, for taps on the prompt.
+    std::unique_ptr<QPointingDevice> touchScreen_;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(Form1);
         QVERIFY(Form2);
+        touchScreen_.reset(QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen));
         Form1->Show();
         QVERIFY(QTest::qWaitForWindowExposed(widget(Form1)));
         QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
@@ -447,6 +542,128 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), nullptr);
             click(Form2->SpeedButton2);
         }));
+    }
+
+    // A finger or a pen on "Да" works it as the mouse does: a press away from where the pointer
+    // was comes after a move to its point, so "Да" jumps away first and the press lands on the
+    // prompt behind it. Only where the pointer already is, with "Да" landed under it, does the
+    // press reach "Да", and then its click does nothing.
+    void pressOnYes_data()
+    {
+        QTest::addColumn<int>("pointer");
+        QTest::addColumn<bool>("pointerThere");
+        QTest::addColumn<bool>("jumpsFirst");
+        QTest::addColumn<bool>("pressed");
+
+        QTest::newRow("finger, pointer elsewhere: jumps first")
+            << int(Pointer::Finger) << false << true << false;
+        QTest::newRow("finger where the pointer is: pressed, does nothing")
+            << int(Pointer::Finger) << true << false << true;
+        QTest::newRow("pen, pointer elsewhere: jumps first")
+            << int(Pointer::Pen) << false << true << false;
+        QTest::newRow("mouse where the pointer is: pressed, does nothing")
+            << int(Pointer::Mouse) << true << false << true;
+    }
+
+    void pressOnYes()
+    {
+        QFETCH(int, pointer);
+        QFETCH(bool, pointerThere);
+        QFETCH(bool, jumpsFirst);
+        QFETCH(bool, pressed);
+
+        const QString question = questionWindowState();
+        QVERIFY(openPromptWith([&] {
+            QWindow* prompt = widget(Form2)->windowHandle();
+            QAbstractButton* yes = widget(Form2->SpeedButton1);
+            QSignalSpy yesClicks(yes, &QAbstractButton::clicked);
+            QSignalSpy noClicks(widget(Form2->SpeedButton2), &QAbstractButton::clicked);
+
+            // "Да" clear of "Нет", the pointer still on it or off in a corner.
+            const QPoint start(20, 20);
+            const QPoint at = start + QPoint(28, 12);
+            QTest::mouseMove(prompt, pointerThere ? at : QPoint(200, 130));
+            Form2->SpeedButton1->SetLeft(start.x());
+            Form2->SpeedButton1->SetTop(start.y());
+            QCOMPARE(widget(Form2)->childAt(at), yes);
+            const QPoint landing = seedJumpClearOf(at, yes->size());
+            const quint32 unmoved = quiz::processRandom().state();
+            quiz::Random afterOneJump = quiz::processRandom();
+            quiz::nextPlace(afterOneJump);
+            const QPoint expected = jumpsFirst ? landing : start;
+
+            QPointingDevice pen(
+                QStringLiteral("pen"), 1, QInputDevice::DeviceType::Stylus,
+                QPointingDevice::PointerType::Pen,
+                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+            const QPointF global = prompt->mapToGlobal(QPointF(at));
+            PromptPointerLog log;
+            switch (Pointer(pointer)) {
+            case Pointer::Finger:
+                QTest::touchEvent(prompt, touchScreen_.get()).press(0, at, prompt);
+                break;
+            case Pointer::Pen: {
+                // The pen's press reaches "Да" first as a tablet event, which "Да" leaves. On a
+                // platform that leaves the mouse's events for a pen to Qt (X11 with XInput 2,
+                // say), Qt then hands a mouse press at the same point to its mouse path, where
+                // a press away from the pointer comes after a move. The offscreen platform
+                // keeps Qt's default, that the platform makes them itself, and makes none: the
+                // test hands that press to the mouse path itself.
+                QTabletEvent press(QEvent::TabletPress, &pen, QPointF(at), global, 0.5, 0, 0, 0, 0,
+                                   0, {}, Qt::LeftButton, Qt::LeftButton);
+                QCoreApplication::sendEvent(prompt, &press);
+                QVERIFY(log.first(QEvent::TabletPress, yes));
+                QVERIFY(!press.isAccepted());
+                QCOMPARE(yes->pos(), start);
+                QTest::mousePress(prompt, Qt::LeftButton, {}, at);
+                break;
+            }
+            case Pointer::Mouse:
+                QTest::mousePress(prompt, Qt::LeftButton, {}, at);
+                break;
+            }
+
+            // Where "Да" was when the press came, and whether the press found it.
+            const PromptPointerLog::Arrival* press = log.first(QEvent::MouseButtonPress);
+            QVERIFY(press);
+            QCOMPARE(press->yesAt, expected);
+            QCOMPARE(log.beforeThePress(QEvent::MouseMove, yes), jumpsFirst ? 1 : 0);
+            QCOMPARE(log.first(QEvent::MouseButtonPress, yes) != nullptr, pressed);
+            QCOMPARE(Form2->SpeedButton1->Down(), pressed);
+
+            switch (Pointer(pointer)) {
+            case Pointer::Finger:
+                QTest::touchEvent(prompt, touchScreen_.get()).release(0, at, prompt);
+                break;
+            case Pointer::Pen: {
+                QTabletEvent release(QEvent::TabletRelease, &pen, QPointF(at), global, 0, 0, 0, 0,
+                                     0, 0, {}, Qt::LeftButton, Qt::NoButton);
+                QCoreApplication::sendEvent(prompt, &release);
+                QVERIFY(!release.isAccepted());
+                QTest::mouseRelease(prompt, Qt::LeftButton, {}, at);
+                break;
+            }
+            case Pointer::Mouse:
+                QTest::mouseRelease(prompt, Qt::LeftButton, {}, at);
+                break;
+            }
+
+            // One jump at most, and that before the press; a click on "Да" changes nothing.
+            QVERIFY(!Form2->SpeedButton1->Down());
+            QCOMPARE(yes->pos(), expected);
+            QCOMPARE(quiz::processRandom().state(), jumpsFirst ? afterOneJump.state() : unmoved);
+            QVERIFY(widget(Form2)->rect().contains(yes->geometry()));
+            QCOMPARE(yesClicks.count(), pressed ? 1 : 0);
+            QCOMPARE(noClicks.count(), 0);
+            QVERIFY(Form2->Visible() && Form2->Modal());
+            QCOMPARE(Form2->ModalResult(), int(vcl::mrNone));
+            QCOMPARE(QApplication::activeModalWidget(), widget(Form2));
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+            QCOMPARE(questionWindowState(), question);
+            click(Form2->SpeedButton2);
+        }));
+        QVERIFY(!Form2->Visible());
+        QCOMPARE(questionWindowState(), question);
     }
 
     void yesKeepsItsPlaceBetweenOpenings()

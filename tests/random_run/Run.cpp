@@ -1,52 +1,35 @@
-// A long random run of the whole program. The two windows, made as the program makes them,
-// take random pointer moves, presses, drags, releases, wheel turns, keys and close requests,
-// from inside the prompt's modal loop too, and after every event the program's invariants are
-// checked: "Да" lies where it may land, exactly one answer is checked, at most one modal loop
-// runs and it is the prompt's, and the program ends only when the question window is closed
-// with no prompt over it. When it ends, a fresh program starts and the run goes on.
-//
-//     random_run [--seed S] [--events N] [--trace]
-//
-// The run is fixed by its seed, the program's random source included: a failure names the
-// seed and the event, and `random_run --seed S --events N` with the numbers it gives replays
-// the run exactly up to it. --trace prints every event as it is sent.
+// The random run's own part, the same on every port: see Run.h.
+
+#include "Run.h"
 
 #include "Program.h"
 #include "Random.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "Vcl.h"
-#include "Widget.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QWheelEvent>
-#include <QWindow>
-#include <QtTest>
-
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
-#include <unistd.h>
+namespace random_run {
 
 namespace {
-
-using vcl::qt::widget;
 
 constexpr std::uint64_t defaultSeed = 20261216;
 constexpr long defaultEvents = 100000;
@@ -54,6 +37,11 @@ constexpr long defaultEvents = 100000;
 constexpr auto hangAfter = std::chrono::seconds(60);
 // How many of the latest events a failure shows.
 constexpr std::size_t shownEvents = 16;
+
+std::string number(long long value)
+{
+    return std::to_string(value);
+}
 
 // SplitMix64: the run's own random source, the same on every platform and library.
 class Rng {
@@ -114,7 +102,7 @@ struct History {
                       number, static_cast<unsigned long long>(seed), line.c_str(),
                       static_cast<unsigned long long>(seed), number);
         const std::lock_guard guard(lock);
-        latest.push_back(std::to_string(number) + ": " + line);
+        latest.push_back(join(std::to_string(number), ": ", line));
         if (latest.size() > shownEvents)
             latest.pop_front();
     }
@@ -124,7 +112,7 @@ struct History {
         const std::lock_guard guard(lock);
         std::string text;
         for (const std::string& line : latest)
-            text += "    " + line + "\n";
+            text += join("    ", line, "\n");
         return text;
     }
 };
@@ -154,31 +142,6 @@ History history;
                  seed, event, history.lines().c_str());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
-}
-
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction crashActionsBefore[std::size(crashSignals)];
-
-extern "C" void onCrash(int signal)
-{
-    const char* note = history.crashNote;
-    ssize_t written = write(STDERR_FILENO, note, std::strlen(note));
-    (void)written;
-    // What handled the signal before (a sanitizer's report, or the default) takes it from
-    // here: a fault comes again as the instruction runs again, and abort() raises it again.
-    for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
-        if (crashSignals[i] == signal)
-            sigaction(signal, &crashActionsBefore[i], nullptr);
-    }
-}
-
-void catchCrashes()
-{
-    struct sigaction action {};
-    action.sa_handler = onCrash;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(crashSignals); ++i)
-        sigaction(crashSignals[i], &action, &crashActionsBefore[i]);
 }
 
 // Fails the run, with the seed and the event, when it stops making progress.
@@ -221,17 +184,22 @@ private:
     std::thread thread_;
 };
 
-std::string pointText(QPoint p)
-{
-    return "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")";
-}
-
 vcl::TRadioButton* answer(int index)
 {
     vcl::TRadioButton* const answers[] = {Form1->RadioButton1, Form1->RadioButton2,
                                           Form1->RadioButton3, Form1->RadioButton4,
                                           Form1->RadioButton5};
     return answers[index];
+}
+
+const vcl::TForm* question()
+{
+    return Form1;
+}
+
+const vcl::TForm* prompt()
+{
+    return Form2;
 }
 
 // What one event was, for the checks after it.
@@ -242,10 +210,21 @@ struct Event {
     std::string text;
 };
 
+std::string buttonName(Button button)
+{
+    return button == leftButton ? "left" : button == rightButton ? "right" : "middle";
+}
+
+std::string formName(const vcl::TForm* form)
+{
+    return form ? form->Name() : "no window";
+}
+
 class RandomRun {
 public:
-    RandomRun(std::uint64_t seed, long events, bool trace)
-        : seed_(seed)
+    RandomRun(Port& port, std::uint64_t seed, long events, bool trace)
+        : port_(port)
+        , seed_(seed)
         , events_(events)
         , trace_(trace)
         , rng_(seed)
@@ -260,24 +239,26 @@ public:
     {
         ++programs_;
         quiz::processRandom().seed(static_cast<std::uint32_t>(rng_.next()));
-        context_ = std::make_unique<QObject>();
-        held_ = Qt::NoButton;
-        grab_ = nullptr;
-        last_ = nullptr;
+        port_.dropLater();
+        held_ = noButton;
         keyDown_.reset();
-        pointer_ = QPoint(rng_.between(0, 799), rng_.between(0, 599));
+        // Across after down, here and in aim(), as the run has always drawn them, so that a
+        // seed still gives the run it gave before.
+        const int y = rng_.between(0, 599);
+        const int x = rng_.between(0, 799);
+        pointer_ = Point{x, y};
+        port_.programStarted(pointer_);
         lastModal_ = false;
         lastVerdict_ = Form1->Panel1->Visible();
         lastYes_ = yesPlace();
         lastAnswer_ = checkedAnswer();
-        QMetaObject::invokeMethod(
-            context_.get(), [this] { begin(); }, Qt::QueuedConnection);
+        port_.later([this] { begin(); });
     }
 
     // Its event loop has returned: the program ended, or the run has had all its events.
     void programReturned()
     {
-        context_.reset(); // with the event it had queued next
+        port_.dropLater(); // with the event it had queued next
         if (generated_ >= events_)
             return;
         if (!vcl::Application->Terminated())
@@ -285,13 +266,17 @@ public:
         ++programEnds_;
     }
 
-    void report() const
+    void report()
     {
         std::printf("random_run: seed %llu, %ld events passed: %d programs (%d ended by closing "
                     "the question window), %d prompts opened, %d jumps of \"Да\", %d verdicts, "
                     "%d changes of answer; %ld events in the prompt\n",
                     static_cast<unsigned long long>(seed_), generated_, programs_, programEnds_,
                     promptsOpened_, jumps_, verdicts_, answerChanges_, inPrompt_);
+        std::printf("random_run: memory once the first question window was up: %s; at the end: "
+                    "%s\n",
+                    memoryAtStart_.c_str(), port_.memory().c_str());
+        std::fflush(stdout);
         // A long run that never got somewhere tells nothing of it: the events miss their targets.
         if (generated_ >= 20000) {
             std::string missed;
@@ -301,33 +286,27 @@ public:
                   std::pair{answerChanges_, "changed the answer"},
                   std::pair{programEnds_, "ended the program"}}) {
                 if (count == 0)
-                    missed += std::string(missed.empty() ? "" : ", ") + what;
+                    missed += join(missed.empty() ? "" : ", ", what);
             }
             if (!missed.empty())
-                fail("the run never " + missed + ": its events miss their targets");
+                fail(join("the run never ", missed, ": its events miss their targets"));
         }
     }
 
 private:
     void post()
     {
-        QMetaObject::invokeMethod(
-            context_.get(), [this] { step(); }, Qt::QueuedConnection);
+        port_.later([this] { step(); });
     }
 
     void begin()
     {
         ++history.progress;
-        // Shown and active, as a user finds it. (QTest::qWaitFor would sleep 10 ms a turn.)
-        QWidget* question = widget(Form1);
-        const auto up = [question] {
-            return question->windowHandle() && question->windowHandle()->isExposed()
-                   && QApplication::activeWindow() == question;
-        };
         history.waiting = true; // for the watchdog, should it never come
-        while (!up())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        port_.waitForQuestion();
         history.waiting = false;
+        if (memoryAtStart_.empty())
+            memoryAtStart_ = port_.memory();
         post();
     }
 
@@ -340,7 +319,8 @@ private:
         // Steps run one at a time in the program's event loop, or one deep in the prompt's
         // modal loop: any other loop that runs them is one too many.
         if (depth_ > 1 || (depth_ == 1 && !Form2->Modal()))
-            fail("an event loop other than the prompt's runs inside an event" + modalState());
+            fail(join("an event loop other than the prompt's runs inside an event",
+                      port_.modalState()));
         if (generated_ >= events_) {
             finish();
             return;
@@ -366,20 +346,10 @@ private:
             post();
             return;
         }
-        QCoreApplication::exit(0);
+        port_.quit();
     }
 
-    std::string modalState() const
-    {
-        std::string text;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            text += "; the active modal window: " + std::string(modal->metaObject()->className())
-                    + " \"" + modal->windowTitle().toStdString() + "\"";
-        text += Form2->Modal() ? "; the prompt is modal" : "; the prompt is not modal";
-        return text;
-    }
-
-    static QPoint yesPlace() { return {Form2->SpeedButton1->Left(), Form2->SpeedButton1->Top()}; }
+    static Point yesPlace() { return {Form2->SpeedButton1->Left(), Form2->SpeedButton1->Top()}; }
 
     static int checkedAnswer()
     {
@@ -394,37 +364,29 @@ private:
         const auto failed = [&event](const std::string& what) {
             fail(what, event.number, event.text);
         };
-        const QPoint yes = yesPlace();
-        if (yes.x() < 0 || yes.x() > 139 || yes.y() < 0 || yes.y() > 99)
-            failed("\"Да\" is at " + pointText(yes) + ", outside 0..139 x 0..99");
+        const Point yes = yesPlace();
+        if (yes.x < 0 || yes.x > 139 || yes.y < 0 || yes.y > 99)
+            failed(join("\"Да\" is at ", pointText(yes), ", outside 0..139 x 0..99"));
 
         int checked = 0;
         for (int i = 0; i < 5; ++i)
             checked += answer(i)->Checked() ? 1 : 0;
         if (checked != 1)
-            failed(std::to_string(checked) + " answers are checked");
+            failed(join(number(checked), " answers are checked"));
 
-        int modalWindows = 0;
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            modalWindows += window->isVisible() && window->isModal() ? 1 : 0;
-        if (modalWindows > 1)
-            failed(std::to_string(modalWindows) + " modal windows are shown" + modalState());
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != widget(Form2))
-            failed("a window other than the prompt is modal" + modalState());
         // Checked inside the prompt's modal loop (one step deep) the prompt is up, since an event
         // that closes it ends its loop only once it is over; checked in the program's loop, it
         // is down.
         const bool inPrompt = depth_ == 1;
+        if (const std::string fault = port_.windowFault(inPrompt); !fault.empty())
+            failed(fault);
         if (Form2->Modal() != inPrompt)
-            failed(std::string(inPrompt ? "the prompt's modal loop runs, yet it is not modal"
-                                        : "the prompt is modal with no modal loop running")
-                   + modalState());
-        if (Form2->Modal() && modal != widget(Form2))
-            failed("the prompt is modal, yet Qt has no modal window" + modalState());
+            failed(join(inPrompt ? "the prompt's modal loop runs, yet it is not modal"
+                                 : "the prompt is modal with no modal loop running",
+                        port_.modalState()));
         if (Form2->Visible() != inPrompt)
-            failed(std::string(inPrompt ? "the prompt is hidden inside its modal loop"
-                                        : "the prompt is shown outside its modal loop"));
+            failed(inPrompt ? "the prompt is hidden inside its modal loop"
+                            : "the prompt is shown outside its modal loop");
 
         const bool mayEnd = event.closesQuestion && !event.promptUp;
         if (vcl::Application->Terminated() && !mayEnd)
@@ -436,7 +398,7 @@ private:
         if (!vcl::Application->Terminated() && !Form1->Visible())
             failed("the question window is hidden, yet the program goes on");
 
-        if (yes != lastYes_)
+        if (!(yes == lastYes_))
             ++jumps_;
         lastYes_ = yes;
         const bool verdict = Form1->Panel1->Visible();
@@ -451,50 +413,17 @@ private:
 
     // ---- Where events go ----
 
-    static QWindow* handle(const vcl::TForm* form) { return widget(form)->windowHandle(); }
-
-    static bool shown(const QWindow* window) { return window && window->isVisible(); }
-
-    // The window a pointer event at `global` goes to: the one holding the pointer while a
-    // button is down (the implicit grab), else the topmost shown window under it, else the one
-    // it was last in, which sees it leave.
-    QWindow* pointerWindow(QPoint global) const
-    {
-        if (held_ != Qt::NoButton && shown(grab_))
-            return grab_;
-        for (QWindow* window : {handle(Form2), handle(Form1)}) {
-            if (shown(window) && window->geometry().contains(global))
-                return window;
-        }
-        if (shown(last_))
-            return last_;
-        return shown(handle(Form1)) ? handle(Form1) : nullptr;
-    }
-
-    static std::string describe(QWindow* window, QPoint global)
-    {
-        const vcl::TForm* form = window == handle(Form1) ? static_cast<vcl::TForm*>(Form1)
-                                                         : static_cast<vcl::TForm*>(Form2);
-        QWidget* shownForm = widget(form);
-        const QPoint local = shownForm->mapFromGlobal(global);
-        std::string text = pointText(global) + " on " + form->Name();
-        if (!shownForm->rect().contains(local))
-            return text + " (outside it)";
-        if (QWidget* child = shownForm->childAt(local))
-            if (const vcl::TControl* control = vcl::qt::control(child))
-                text += "." + control->Name();
-        return text;
-    }
+    std::string describe(Point at) { return port_.describe(at, held_); }
 
     // A point to aim at: mostly on the controls that do something, often anywhere on or near
     // a window, sometimes anywhere at all, off the screen too.
-    QPoint aim()
+    Point aim()
     {
-        const bool prompt = Form2->Visible();
+        const bool promptShown = Form2->Visible();
         const int kind = rng_.weighted({60, 25, 15});
         if (kind == 0) {
             const vcl::TControl* target = nullptr;
-            if (prompt) {
+            if (promptShown) {
                 switch (rng_.weighted({45, 8, 4, 12})) {
                 case 0:
                     target = Form2->SpeedButton1;
@@ -528,140 +457,119 @@ private:
                                               : Form1->Label1;
                 }
             }
-            const QWidget* shownTarget = widget(target);
+            const Area area = port_.area(target);
             // Inside it, or on its very edge.
-            const int w = std::max(1, shownTarget->width());
-            const int h = std::max(1, shownTarget->height());
-            QPoint at(rng_.below(w), rng_.below(h));
-            if (rng_.percent(10))
-                at = QPoint(rng_.percent(50) ? 0 : w - 1, rng_.below(h));
-            return shownTarget->mapToGlobal(at);
+            const int w = std::max(1, area.width);
+            const int h = std::max(1, area.height);
+            int y = rng_.below(h);
+            int x = rng_.below(w);
+            if (rng_.percent(10)) {
+                y = rng_.below(h);
+                x = rng_.percent(50) ? 0 : w - 1;
+            }
+            return {area.left + x, area.top + y};
         }
         if (kind == 1) {
-            const vcl::TForm* form = prompt && rng_.percent(70) ? static_cast<vcl::TForm*>(Form2)
-                                                                : static_cast<vcl::TForm*>(Form1);
-            const QRect area = handle(form) ? handle(form)->geometry().adjusted(-20, -20, 20, 20)
-                                            : widget(form)->geometry();
-            return {rng_.between(area.left(), area.right()),
-                    rng_.between(area.top(), area.bottom())};
+            const vcl::TForm* form = promptShown && rng_.percent(70) ? prompt() : question();
+            const Area area = port_.area(form);
+            const int x = rng_.between(area.left - 20, area.left + area.width - 1 + 20);
+            const int y = rng_.between(area.top - 20, area.top + area.height - 1 + 20);
+            return {x, y};
         }
-        return {rng_.between(-200, 1000), rng_.between(-200, 800)};
+        const int x = rng_.between(-200, 1000);
+        const int y = rng_.between(-200, 800);
+        return {x, y};
     }
 
     // ---- Sending ----
 
     // `soon` sends it right after the one before, as the second click of a double click.
-    void mouse(QEvent::Type type, Qt::MouseButton button, QPoint global,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool soon = false)
+    void mouse(PointerEvent type, Button button, Point at, Modifiers modifiers = noModifier,
+               bool soon = false)
     {
         if (vcl::Application->Terminated())
             return;
-        QWindow* window = pointerWindow(global);
-        if (!window)
-            return;
-        if (type == QEvent::MouseButtonPress) {
-            if (held_ == Qt::NoButton)
-                grab_ = window;
+        const Buttons before = held_;
+        if (type == PointerEvent::press)
             held_ |= button;
-        } else if (type == QEvent::MouseButtonRelease) {
-            held_ &= ~Qt::MouseButtons(button);
-            if (held_ == Qt::NoButton)
-                grab_ = nullptr;
-        }
+        else if (type == PointerEvent::release)
+            held_ &= ~static_cast<Buttons>(button);
         // Mostly far apart in time, now and then close enough for a double click.
         timestamp_ += soon || rng_.percent(10) ? rng_.between(20, 100) : rng_.between(500, 1500);
-        pointer_ = global;
-        last_ = window;
-        qt_handleMouseEvent(window, window->mapFromGlobal(QPointF(global)), QPointF(global), held_,
-                            button, type, modifiers, timestamp_);
+        pointer_ = at;
+        port_.pointer(type, button, at, before, held_, modifiers, timestamp_);
     }
 
-    void moveTo(QPoint global) { mouse(QEvent::MouseMove, Qt::NoButton, global); }
+    void moveTo(Point at) { mouse(PointerEvent::move, noButton, at); }
 
-    static std::string buttonName(Qt::MouseButton button)
-    {
-        return button == Qt::LeftButton ? "left" : button == Qt::RightButton ? "right" : "middle";
-    }
-
-    Qt::MouseButton someButton()
+    Button someButton()
     {
         switch (rng_.weighted({80, 15, 5})) {
         case 0:
-            return Qt::LeftButton;
+            return leftButton;
         case 1:
-            return Qt::RightButton;
+            return rightButton;
         default:
-            return Qt::MiddleButton;
+            return middleButton;
         }
     }
 
-    Qt::KeyboardModifiers someModifiers()
+    Modifiers someModifiers()
     {
         switch (rng_.weighted({90, 5, 3, 2})) {
         case 0:
-            return Qt::NoModifier;
+            return noModifier;
         case 1:
-            return Qt::ShiftModifier;
+            return shiftModifier;
         case 2:
-            return Qt::ControlModifier;
+            return controlModifier;
         default:
-            return Qt::AltModifier;
+            return altModifier;
         }
     }
 
-    void key(QWindow* window, QEvent::Type type, int code, Qt::KeyboardModifiers modifiers,
-             const QString& text = {}, bool repeat = false)
+    void key(const vcl::TForm* form, bool press, Key key, char letter, Modifiers modifiers,
+             bool repeat = false)
     {
-        if (!vcl::Application->Terminated() && shown(window))
-            qt_handleKeyEvent(window, type, code, modifiers, text, repeat);
+        if (!vcl::Application->Terminated() && form && port_.shown(form))
+            port_.key(form, press, key, letter, modifiers, repeat);
     }
 
     // The window that keys go to: the focus window, or mostly the question window without one.
-    QWindow* keyWindow()
+    const vcl::TForm* keyWindow()
     {
-        QWindow* window = QGuiApplication::focusWindow();
-        if (!shown(window) || rng_.percent(15))
-            window = shown(handle(Form2)) && rng_.percent(50) ? handle(Form2) : handle(Form1);
-        return window;
+        const vcl::TForm* form = port_.focusForm();
+        if (!form || rng_.percent(15))
+            form = port_.shown(prompt()) && rng_.percent(50) ? prompt() : question();
+        return form;
     }
 
     // A key pressed and released with its modifiers, which go down first and up last, as a
     // keyboard sends them.
-    void keyClick(QWindow* window, int code, Qt::KeyboardModifiers modifiers, const QString& text)
+    void keyClick(const vcl::TForm* form, Key code, char letter, Modifiers modifiers)
     {
-        Qt::KeyboardModifiers down;
-        for (auto [modifier, modifierKey] : {std::pair{Qt::ShiftModifier, Qt::Key_Shift},
-                                             std::pair{Qt::ControlModifier, Qt::Key_Control},
-                                             std::pair{Qt::AltModifier, Qt::Key_Alt}}) {
+        static constexpr std::pair<Modifier, Key> modifierKeys[] = {
+            {shiftModifier, Key::shift}, {controlModifier, Key::control}, {altModifier, Key::alt}};
+        Modifiers down = noModifier;
+        for (auto [modifier, modifierKey] : modifierKeys) {
             if (modifiers & modifier) {
                 down |= modifier;
-                key(window, QEvent::KeyPress, modifierKey, down);
+                key(form, true, modifierKey, 0, down);
             }
         }
-        key(window, QEvent::KeyPress, code, modifiers, text);
+        key(form, true, code, letter, modifiers);
         // Now and then held long enough to repeat.
         if (rng_.percent(8)) {
             for (int i = rng_.between(1, 3); i > 0; --i)
-                key(window, QEvent::KeyPress, code, modifiers, text, true);
+                key(form, true, code, letter, modifiers, true);
         }
-        key(window, QEvent::KeyRelease, code, modifiers, text);
-        for (auto [modifier, modifierKey] : {std::pair{Qt::AltModifier, Qt::Key_Alt},
-                                             std::pair{Qt::ControlModifier, Qt::Key_Control},
-                                             std::pair{Qt::ShiftModifier, Qt::Key_Shift}}) {
-            if (modifiers & modifier) {
-                down &= ~modifier;
-                key(window, QEvent::KeyRelease, modifierKey, down);
+        key(form, false, code, letter, modifiers);
+        for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it) {
+            if (modifiers & it->first) {
+                down &= ~static_cast<Modifiers>(it->first);
+                key(form, false, it->second, 0, down);
             }
         }
-    }
-
-    std::string windowName(QWindow* window) const
-    {
-        if (window == handle(Form1))
-            return Form1->Name();
-        if (window == handle(Form2))
-            return Form2->Name();
-        return "no window";
     }
 
     // Sends one random event; returns what it was.
@@ -672,138 +580,136 @@ private:
         event.promptUp = Form2->Modal();
         const int kind = rng_.weighted({30, 6, 4, 8, 18, 6, 2, 4, 16, 3, 2});
         const auto begin = [&](const std::string& text) {
-            event.text = std::string(event.promptUp ? "[prompt] " : "") + text;
+            event.text = join(event.promptUp ? "[prompt] " : "", text);
             history.begin(number, event.text);
             if (trace_)
                 std::fprintf(stderr, "%ld: %s\n", number, event.text.c_str());
         };
         switch (kind) {
         case 0: { // a move
-            const QPoint to = aim();
-            begin("move to " + describe(pointerWindow(to), to));
+            const Point to = aim();
+            begin(join("move to ", describe(to)));
             moveTo(to);
             break;
         }
         case 1: { // a press, after a move there
-            const QPoint at = aim();
-            const Qt::MouseButton button = someButton();
-            begin("press " + buttonName(button) + " at " + describe(pointerWindow(at), at));
+            const Point at = aim();
+            const Button button = someButton();
+            begin(join("press ", buttonName(button), " at ", describe(at)));
             moveTo(at);
-            mouse(QEvent::MouseButtonPress, button, at, someModifiers());
+            const Modifiers modifiers = someModifiers();
+            mouse(PointerEvent::press, button, at, modifiers);
             break;
         }
         case 2: { // a press where the pointer is, as on "Да" when it lands under it
-            const Qt::MouseButton button = someButton();
-            begin("press " + buttonName(button) + " where the pointer is, "
-                  + describe(pointerWindow(pointer_), pointer_));
-            mouse(QEvent::MouseButtonPress, button, pointer_, someModifiers());
+            const Button button = someButton();
+            begin(
+                join("press ", buttonName(button), " where the pointer is, ", describe(pointer_)));
+            const Modifiers modifiers = someModifiers();
+            mouse(PointerEvent::press, button, pointer_, modifiers);
             break;
         }
         case 3: { // a release of a button held, here or after a move
-            if (held_ == Qt::NoButton) {
-                const QPoint to = aim();
-                begin("move to " + describe(pointerWindow(to), to));
+            if (held_ == noButton) {
+                const Point to = aim();
+                begin(join("move to ", describe(to)));
                 moveTo(to);
                 break;
             }
-            Qt::MouseButton button = Qt::LeftButton;
-            for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            Button button = leftButton;
+            for (Button b : {leftButton, rightButton, middleButton}) {
                 if (held_ & b) {
                     button = b;
                     break;
                 }
             }
-            const QPoint at = rng_.percent(50) ? pointer_ : aim();
-            begin("release " + buttonName(button) + " at " + describe(pointerWindow(at), at));
+            const Point at = rng_.percent(50) ? pointer_ : aim();
+            begin(join("release ", buttonName(button), " at ", describe(at)));
             moveTo(at);
-            mouse(QEvent::MouseButtonRelease, button, at);
+            mouse(PointerEvent::release, button, at);
             break;
         }
         case 4: { // a click
-            const QPoint at = aim();
-            const Qt::MouseButton button = rng_.percent(90) ? Qt::LeftButton : someButton();
-            begin("click " + buttonName(button) + " at " + describe(pointerWindow(at), at));
+            const Point at = aim();
+            const Button button = rng_.percent(90) ? leftButton : someButton();
+            begin(join("click ", buttonName(button), " at ", describe(at)));
             moveTo(at);
-            mouse(QEvent::MouseButtonPress, button, at);
-            mouse(QEvent::MouseButtonRelease, button, at);
+            mouse(PointerEvent::press, button, at);
+            mouse(PointerEvent::release, button, at);
             break;
         }
         case 5: { // a drag: press, a few moves, release
-            const QPoint from = aim();
+            const Point from = aim();
             const int moves = rng_.between(1, 6);
-            begin("drag from " + describe(pointerWindow(from), from) + ", " + std::to_string(moves)
-                  + " moves");
+            begin(join("drag from ", describe(from), ", ", std::to_string(moves), " moves"));
             moveTo(from);
-            mouse(QEvent::MouseButtonPress, Qt::LeftButton, from);
-            QPoint to = from;
+            mouse(PointerEvent::press, leftButton, from);
+            Point to = from;
             for (int i = 0; i < moves; ++i) {
                 to = aim();
                 moveTo(to);
             }
-            mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to);
+            mouse(PointerEvent::release, leftButton, to);
             break;
         }
         case 6: { // a double click
-            const QPoint at = aim();
-            begin("double click at " + describe(pointerWindow(at), at));
+            const Point at = aim();
+            begin(join("double click at ", describe(at)));
             moveTo(at);
             for (int i = 0; i < 2; ++i) {
-                mouse(QEvent::MouseButtonPress, Qt::LeftButton, at, Qt::NoModifier, i > 0);
-                mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at, Qt::NoModifier, true);
+                mouse(PointerEvent::press, leftButton, at, noModifier, i > 0);
+                mouse(PointerEvent::release, leftButton, at, noModifier, true);
             }
             break;
         }
         case 7: { // a wheel turn, where the pointer is or after a move
-            const QPoint at = rng_.percent(50) ? pointer_ : aim();
-            const QPoint delta = rng_.percent(80) ? QPoint(0, rng_.percent(50) ? 120 : -120)
-                                                  : QPoint(rng_.percent(50) ? 120 : -120, 0);
-            begin("wheel " + pointText(delta) + " at " + describe(pointerWindow(at), at));
+            const Point at = rng_.percent(50) ? pointer_ : aim();
+            Point delta;
+            if (rng_.percent(80))
+                delta = {0, rng_.percent(50) ? 120 : -120};
+            else
+                delta = {rng_.percent(50) ? 120 : -120, 0};
+            begin(join("wheel ", pointText(delta), " at ", describe(at)));
             moveTo(at);
-            if (QWindow* window = pointerWindow(at); window && !vcl::Application->Terminated()) {
-                QWheelEvent wheel(window->mapFromGlobal(QPointF(at)), QPointF(at), QPoint(), delta,
-                                  held_, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QCoreApplication::sendEvent(window, &wheel);
-            }
+            if (!vcl::Application->Terminated())
+                port_.wheel(at, delta, held_);
             break;
         }
         case 8: // a key, mostly to the window that has the focus
             sendKey(keyWindow(), event, begin);
             break;
         case 9: { // a key held down over other events: pressed, repeating, or let go
-            QWindow* window = keyWindow();
+            const vcl::TForm* form = keyWindow();
             if (keyDown_ && rng_.percent(50)) {
-                begin("let go of the held " + keyDown_->name + " in " + windowName(window));
-                key(window, QEvent::KeyRelease, keyDown_->code, Qt::NoModifier, keyDown_->text);
+                begin(join("let go of the held ", keyDown_->name, " in ", formName(form)));
+                key(form, false, keyDown_->key, keyDown_->letter, noModifier);
                 keyDown_.reset();
             } else if (keyDown_) {
-                begin("the held " + keyDown_->name + " repeats in " + windowName(window));
-                key(window, QEvent::KeyPress, keyDown_->code, Qt::NoModifier, keyDown_->text, true);
+                begin(join("the held ", keyDown_->name, " repeats in ", formName(form)));
+                key(form, true, keyDown_->key, keyDown_->letter, noModifier, true);
             } else {
                 static const HeldKey holdable[] = {
-                    {Qt::Key_Space, " ", "Space"},  {Qt::Key_Return, "\r", "Enter"},
-                    {Qt::Key_Tab, "\t", "Tab"},     {Qt::Key_Down, "", "Down"},
-                    {Qt::Key_Up, "", "Up"},         {Qt::Key_Escape, "\x1b", "Esc"},
-                    {Qt::Key_X, "x", "letter 'x'"},
+                    {Key::space, 0, "Space"},
+                    {Key::enter, 0, "Enter"},
+                    {Key::tab, 0, "Tab"},
+                    {Key::down, 0, "Down"},
+                    {Key::up, 0, "Up"},
+                    {Key::escape, 0, "Esc"},
+                    {Key::letter, 'x', "letter 'x'"},
                 };
                 keyDown_ = holdable[rng_.below(7)];
-                begin("press and hold " + keyDown_->name + " in " + windowName(window));
-                key(window, QEvent::KeyPress, keyDown_->code, Qt::NoModifier, keyDown_->text);
+                begin(join("press and hold ", keyDown_->name, " in ", formName(form)));
+                key(form, true, keyDown_->key, keyDown_->letter, noModifier);
             }
             break;
         }
         default: { // a close request, as the window manager or the program makes it
-            const bool question = event.promptUp ? rng_.percent(60) : rng_.percent(5);
-            const vcl::TForm* form =
-                question ? static_cast<vcl::TForm*>(Form1) : static_cast<vcl::TForm*>(Form2);
-            QWindow* window = handle(form);
-            const bool ofWindow = window && rng_.percent(50);
-            begin(std::string(ofWindow ? "QWindow::close" : "QWidget::close") + " on "
-                  + form->Name());
-            event.closesQuestion = question;
-            if (ofWindow)
-                window->close();
-            else
-                widget(form)->close();
+            const bool toQuestion = event.promptUp ? rng_.percent(60) : rng_.percent(5);
+            const vcl::TForm* form = toQuestion ? question() : prompt();
+            const int kind = port_.closeKinds(form) > 1 && rng_.percent(50) ? 1 : 0;
+            begin(join(port_.closeName(kind), " on ", form->Name()));
+            event.closesQuestion = toQuestion;
+            port_.close(form, kind);
             break;
         }
         }
@@ -811,39 +717,38 @@ private:
     }
 
     template <class Begin>
-    void sendKey(QWindow* window, Event& event, const Begin& begin)
+    void sendKey(const vcl::TForm* form, Event& event, const Begin& begin)
     {
-        struct Key {
-            int code;
-            Qt::KeyboardModifiers modifiers;
-            const char* text;
+        struct Choice {
+            Key key;
+            Modifiers modifiers;
             const char* name;
             int weight;
         };
-        static const Key keys[] = {
-            {Qt::Key_Tab, Qt::NoModifier, "\t", "Tab", 14},
-            {Qt::Key_Backtab, Qt::ShiftModifier, "", "Shift+Tab", 8},
-            {Qt::Key_Up, Qt::NoModifier, "", "Up", 5},
-            {Qt::Key_Down, Qt::NoModifier, "", "Down", 5},
-            {Qt::Key_Left, Qt::NoModifier, "", "Left", 5},
-            {Qt::Key_Right, Qt::NoModifier, "", "Right", 5},
-            {Qt::Key_Space, Qt::NoModifier, " ", "Space", 14},
-            {Qt::Key_Return, Qt::NoModifier, "\r", "Enter", 8},
-            {Qt::Key_Enter, Qt::KeypadModifier, "\r", "keypad Enter", 2},
-            {Qt::Key_Escape, Qt::NoModifier, "\x1b", "Esc", 5},
-            {Qt::Key_F4, Qt::AltModifier, "", "Alt+F4", 5},
-            {Qt::Key_A, Qt::NoModifier, "a", "a letter", 10},
-            {Qt::Key_A, Qt::AltModifier, "", "Alt+a letter", 2},
-            {Qt::Key_Menu, Qt::NoModifier, "", "Menu", 1},
-            {Qt::Key_F10, Qt::NoModifier, "", "F10", 1},
+        static const Choice keys[] = {
+            {Key::tab, noModifier, "Tab", 14},
+            {Key::backtab, shiftModifier, "Shift+Tab", 8},
+            {Key::up, noModifier, "Up", 5},
+            {Key::down, noModifier, "Down", 5},
+            {Key::left, noModifier, "Left", 5},
+            {Key::right, noModifier, "Right", 5},
+            {Key::space, noModifier, "Space", 14},
+            {Key::enter, noModifier, "Enter", 8},
+            {Key::keypadEnter, noModifier, "keypad Enter", 2},
+            {Key::escape, noModifier, "Esc", 5},
+            {Key::f4, altModifier, "Alt+F4", 5},
+            {Key::letter, noModifier, "a letter", 10},
+            {Key::letter, altModifier, "Alt+a letter", 2},
+            {Key::menu, noModifier, "Menu", 1},
+            {Key::f10, noModifier, "F10", 1},
         };
         int total = 0;
-        for (const Key& k : keys)
+        for (const Choice& k : keys)
             total += k.weight;
-        const Key* chosen = nullptr;
+        const Choice* chosen = nullptr;
         for (;;) {
             int roll = rng_.below(total);
-            for (const Key& k : keys) {
+            for (const Choice& k : keys) {
                 if (roll < k.weight) {
                     chosen = &k;
                     break;
@@ -851,43 +756,37 @@ private:
                 roll -= k.weight;
             }
             // Alt+F4 on the question window ends the program: now and then only.
-            if (!(chosen->code == Qt::Key_F4 && window == handle(Form1) && !event.promptUp
+            if (!(chosen->key == Key::f4 && form == question() && !event.promptUp
                   && !rng_.percent(15)))
                 break;
         }
-        int code = chosen->code;
-        QString text = QString::fromLatin1(chosen->text);
-        if (code == Qt::Key_A) {
-            const int letter = rng_.below(26);
-            code += letter;
-            if (!text.isEmpty())
-                text = QChar(u'a' + letter);
+        char letter = 0;
+        std::string which;
+        if (chosen->key == Key::letter) {
+            letter = static_cast<char>('a' + rng_.below(26));
+            which = join(" '", std::string_view(&letter, 1), "'");
         }
-        begin(chosen->name + std::string(" to ") + windowName(window)
-              + (code != chosen->code ? std::string(" '") + char('a' + code - Qt::Key_A) + "'"
-                                      : std::string()));
-        event.closesQuestion = chosen->code == Qt::Key_F4 && window == handle(Form1);
-        keyClick(window, code, chosen->modifiers, text);
+        begin(join(chosen->name, " to ", formName(form), which));
+        event.closesQuestion = chosen->key == Key::f4 && form == question();
+        keyClick(form, chosen->key, letter, chosen->modifiers);
     }
 
+    Port& port_;
     const std::uint64_t seed_;
     const long events_;
     const bool trace_;
     Rng rng_;
-    std::unique_ptr<QObject> context_; // the program's queued events are its
     long generated_ = 0;
     int depth_ = 0; // steps under way, one in another when the prompt's loop runs
 
     // The pointer as the window system knows it.
-    QPoint pointer_;
-    Qt::MouseButtons held_ = Qt::NoButton;
-    QPointer<QWindow> grab_;
-    QPointer<QWindow> last_;
-    int timestamp_ = 0;
+    Point pointer_;
+    Buttons held_ = noButton;
+    long timestamp_ = 0;
     // A key held down over other events.
     struct HeldKey {
-        int code;
-        QString text;
+        Key key;
+        char letter;
         std::string name;
     };
     std::optional<HeldKey> keyDown_;
@@ -902,19 +801,20 @@ private:
     int answerChanges_ = 0;
     bool lastModal_ = false;
     bool lastVerdict_ = false;
-    QPoint lastYes_;
+    Point lastYes_;
     int lastAnswer_ = 0;
+    std::string memoryAtStart_;
 };
 
 constexpr const char* usageLine = "usage: random_run [--seed S] [--events N] [--trace]\n";
 
-[[noreturn]] void usage(const char* problem)
+[[noreturn]] void usage(const std::string& problem)
 {
-    std::fprintf(stderr, "random_run: %s\n%s", problem, usageLine);
+    std::fprintf(stderr, "random_run: %s\n%s", problem.c_str(), usageLine);
     std::exit(2);
 }
 
-bool number(const char* text, unsigned long long& value)
+bool wholeNumber(const char* text, unsigned long long& value)
 {
     if (!text || !*text)
         return false;
@@ -926,7 +826,17 @@ bool number(const char* text, unsigned long long& value)
 
 } // namespace
 
-int main(int argc, char* argv[])
+std::string pointText(Point p)
+{
+    return join("(", number(p.x), ",", number(p.y), ")");
+}
+
+const char* crashNote()
+{
+    return history.crashNote;
+}
+
+int run(int argc, char* argv[], Port& port)
 {
     unsigned long long seed = defaultSeed;
     unsigned long long events = defaultEvents;
@@ -934,10 +844,10 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--seed") {
-            if (!number(i + 1 < argc ? argv[++i] : nullptr, seed))
+            if (!wholeNumber(i + 1 < argc ? argv[++i] : nullptr, seed))
                 usage("--seed takes a whole number");
         } else if (option == "--events") {
-            if (!number(i + 1 < argc ? argv[++i] : nullptr, events) || events > 1000000000)
+            if (!wholeNumber(i + 1 < argc ? argv[++i] : nullptr, events) || events > 1000000000)
                 usage("--events takes a whole number up to 1000000000");
         } else if (option == "--trace")
             trace = true;
@@ -945,27 +855,31 @@ int main(int argc, char* argv[])
             std::fputs(usageLine, stdout);
             return EXIT_SUCCESS;
         } else
-            usage(("unknown argument " + option).c_str());
+            usage(join("unknown argument ", option));
     }
     history.seed = seed;
-    catchCrashes();
     Watchdog watchdog;
 
-    RandomRun run(seed, static_cast<long>(events), trace);
+    RandomRun run(port, seed, static_cast<long>(events), trace);
     // The program reads no arguments of its own.
     int programArgc = 1;
     char* programArgv[] = {argv[0], nullptr};
     while (run.generated() < static_cast<long>(events)) {
-        vcl::TApplication application(programArgc, programArgv);
-        try {
-            startProgram();
-        } catch (const std::exception& e) {
-            fail(std::string("start-up failed: ") + e.what());
+        {
+            vcl::TApplication application(programArgc, programArgv);
+            try {
+                startProgram();
+            } catch (const std::exception& e) {
+                fail(join("start-up failed: ", e.what()));
+            }
+            run.programStarted();
+            application.Run();
+            run.programReturned();
         }
-        run.programStarted();
-        application.Run();
-        run.programReturned();
+        port.programGone();
     }
     run.report();
     return EXIT_SUCCESS;
 }
+
+} // namespace random_run

@@ -81,33 +81,37 @@ vk_as_root() {
     fi
 }
 
+# vk_missing_packages PKG...: VK_MISSING, those of the Debian packages not installed.
+VK_MISSING=()
+vk_missing_packages() {
+    local pkg
+    VK_MISSING=()
+    for pkg in "$@"; do
+        vk_pkg_present "$pkg" || VK_MISSING+=("$pkg")
+    done
+}
+
 # vk_need_packages PKG...: install whichever of the Debian packages are missing.
 vk_need_packages() {
-    local missing=() pkg
-    for pkg in "$@"; do
-        vk_pkg_present "$pkg" || missing+=("$pkg")
-    done
-    [[ ${#missing[@]} -eq 0 ]] && return 0
-    vk_log "installing: ${missing[*]}"
+    vk_missing_packages "$@"
+    [[ ${#VK_MISSING[@]} -eq 0 ]] && return 0
+    vk_log "installing: ${VK_MISSING[*]}"
     if [[ -z "${VK_APT_UPDATED:-}" ]]; then
         vk_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
         export VK_APT_UPDATED=1
     fi
     vk_as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
+        apt-get install -y -q --no-install-recommends "${VK_MISSING[@]}"
 }
 
 # vk_require_packages PKG...: for tests, which install nothing: true if every one of the
 # Debian packages is installed, else one line naming the missing ones and false. The
 # scripts that run tests (scripts/test, scripts/run) install them first.
 vk_require_packages() {
-    local missing=() pkg
-    for pkg in "$@"; do
-        vk_pkg_present "$pkg" || missing+=("$pkg")
-    done
-    [[ ${#missing[@]} -eq 0 ]] && return 0
+    vk_missing_packages "$@"
+    [[ ${#VK_MISSING[@]} -eq 0 ]] && return 0
     printf '%s: missing Debian packages: %s (scripts/test installs them)\n' \
-        "$(basename "$0")" "${missing[*]}" >&2
+        "$(basename "$0")" "${VK_MISSING[*]}" >&2
     return 1
 }
 

@@ -17,7 +17,7 @@
 #   VK_EXIT_AFTER   seconds from the window showing to Alt+F4 (default 0.3)
 #   VK_EXIT_WAIT    seconds the process may take to end once its window has gone (default 5)
 #   VK_FIND_IMAGE   the find_image helper (default: tests/find_image beside BINARY)
-set -euo pipefail
+set -Eeuo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/../scripts/common.sh"
 source "$HERE/../scripts/xsession.sh"
@@ -75,6 +75,7 @@ cleanup() {
     exit "$status"
 }
 trap cleanup EXIT
+trap 'echo "wayland exit: stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'echo "wayland exit: interrupted" >&2; exit 130' INT
 trap 'echo "wayland exit: terminated" >&2; exit 143' TERM
 

@@ -10,15 +10,19 @@
 #include "Widget.h"
 
 #include <QApplication>
+#include <QPointerEvent>
 #include <QPointingDevice>
 #include <QSignalSpy>
-#include <QTabletEvent>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <private/qhighdpiscaling_p.h>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -71,6 +75,7 @@ public:
         QEvent::Type type;
         const QWidget* receiver;
         QPoint yesAt;
+        const QPointingDevice* device;
     };
 
     PromptPointerLog() { QCoreApplication::instance()->installEventFilter(this); }
@@ -85,6 +90,8 @@ public:
         }
         return nullptr;
     }
+
+    const QList<Arrival>& arrivals() const { return arrivals_; }
 
     // How many `type`s reached `receiver` before the first press reached any control.
     int beforeThePress(QEvent::Type type, const QWidget* receiver) const
@@ -109,8 +116,11 @@ protected:
         case QEvent::TabletRelease: {
             const QWidget* yes = widget(Form2->SpeedButton1);
             const auto* control = qobject_cast<const QWidget*>(receiver);
-            if (control && control->window() == yes->window())
-                arrivals_.push_back({event->type(), control, yes->pos()});
+            if (control && control->window() == yes->window()) {
+                const auto* pointer = static_cast<const QPointerEvent*>(event);
+                arrivals_.push_back(
+                    {event->type(), control, yes->pos(), pointer->pointingDevice()});
+            }
             break;
         }
         default:
@@ -216,9 +226,22 @@ private:
         QTest::mouseMove(prompt, inWindow(yes, target));
     }
 
+    // Has Qt make the mouse's events of a tablet event that nobody takes, as the X11 platform
+    // does, instead of leaving them to the platform, as the offscreen one does (and then makes
+    // none). cleanup() puts the platform's way back.
+    void qtSynthesizesMouseForThePen()
+    {
+        using TabletEvent = QWindowSystemInterfacePrivate::TabletEvent;
+        if (!platformSynthesizedMouse_)
+            platformSynthesizedMouse_ = TabletEvent::platformSynthesizesMouse;
+        TabletEvent::setPlatformSynthesizesMouse(false);
+    }
+
     bool stepsDone_ = false;
     // A touch screen as a platform registers one, for taps on the prompt.
     std::unique_ptr<QPointingDevice> touchScreen_;
+    // The platform's own way with a pen's mouse events while a test has Qt make them.
+    std::optional<bool> platformSynthesizedMouse_;
 
 private slots:
     void initTestCase()
@@ -237,6 +260,15 @@ private slots:
         Form1->RadioButton1->SetChecked(true);
         widget(Form1->Button1)->setFocus();
         QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
+    }
+
+    void cleanup()
+    {
+        if (platformSynthesizedMouse_) {
+            QWindowSystemInterfacePrivate::TabletEvent::setPlatformSynthesizesMouse(
+                *platformSynthesizedMouse_);
+            platformSynthesizedMouse_.reset();
+        }
     }
 
     void windows()
@@ -596,28 +628,24 @@ private slots:
                 QStringLiteral("pen"), 1, QInputDevice::DeviceType::Stylus,
                 QPointingDevice::PointerType::Pen,
                 QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
-            const QPointF global = prompt->mapToGlobal(QPointF(at));
+            // A platform gives a tablet event in the screen's own pixels.
+            const QPointF nativeAt = QHighDpi::toNativeLocalPosition(QPointF(at), prompt);
+            const QPointF nativeGlobal =
+                QHighDpi::toNativeGlobalPosition(prompt->mapToGlobal(QPointF(at)), prompt);
             PromptPointerLog log;
             switch (Pointer(pointer)) {
             case Pointer::Finger:
                 QTest::touchEvent(prompt, touchScreen_.get()).press(0, at, prompt);
                 break;
-            case Pointer::Pen: {
-                // The pen's press reaches "Да" first as a tablet event, which "Да" leaves. On a
-                // platform that leaves the mouse's events for a pen to Qt (X11 with XInput 2,
-                // say), Qt then hands a mouse press at the same point to its mouse path, where
-                // a press away from the pointer comes after a move. The offscreen platform
-                // keeps Qt's default, that the platform makes them itself, and makes none: the
-                // test hands that press to the mouse path itself.
-                QTabletEvent press(QEvent::TabletPress, &pen, QPointF(at), global, 0.5, 0, 0, 0, 0,
-                                   0, {}, Qt::LeftButton, Qt::LeftButton);
-                QCoreApplication::sendEvent(prompt, &press);
-                QVERIFY(log.first(QEvent::TabletPress, yes));
-                QVERIFY(!press.isAccepted());
-                QCOMPARE(yes->pos(), start);
-                QTest::mousePress(prompt, Qt::LeftButton, {}, at);
+            case Pointer::Pen:
+                // The pen's press goes to the prompt's window as a tablet event, which "Да"
+                // leaves; Qt then makes the mouse's events of it, as on X11 with XInput 2,
+                // where a press away from the pointer comes after a move.
+                qtSynthesizesMouseForThePen();
+                QWindowSystemInterface::handleTabletEvent(prompt, &pen, nativeAt, nativeGlobal,
+                                                          Qt::LeftButton, 0.5, 0, 0, 0, 0, 0);
+                QWindowSystemInterface::flushWindowSystemEvents();
                 break;
-            }
             case Pointer::Mouse:
                 QTest::mousePress(prompt, Qt::LeftButton, {}, at);
                 break;
@@ -626,6 +654,15 @@ private slots:
             // Where "Да" was when the press came, and whether the press found it.
             const PromptPointerLog::Arrival* press = log.first(QEvent::MouseButtonPress);
             QVERIFY(press);
+            if (Pointer(pointer) == Pointer::Pen) {
+                // The pen's press reached "Да" before anything else did, where it stood; the
+                // mouse's press came after, made of it by Qt.
+                const PromptPointerLog::Arrival& first = log.arrivals().constFirst();
+                QCOMPARE(first.type, QEvent::TabletPress);
+                QCOMPARE(first.receiver, yes);
+                QCOMPARE(first.yesAt, start);
+                QCOMPARE(press->device, &pen);
+            }
             QCOMPARE(press->yesAt, expected);
             QCOMPARE(log.beforeThePress(QEvent::MouseMove, yes), jumpsFirst ? 1 : 0);
             QCOMPARE(log.first(QEvent::MouseButtonPress, yes) != nullptr, pressed);
@@ -635,14 +672,13 @@ private slots:
             case Pointer::Finger:
                 QTest::touchEvent(prompt, touchScreen_.get()).release(0, at, prompt);
                 break;
-            case Pointer::Pen: {
-                QTabletEvent release(QEvent::TabletRelease, &pen, QPointF(at), global, 0, 0, 0, 0,
-                                     0, 0, {}, Qt::LeftButton, Qt::NoButton);
-                QCoreApplication::sendEvent(prompt, &release);
-                QVERIFY(!release.isAccepted());
-                QTest::mouseRelease(prompt, Qt::LeftButton, {}, at);
+            case Pointer::Pen:
+                QWindowSystemInterface::handleTabletEvent(prompt, &pen, nativeAt, nativeGlobal,
+                                                          Qt::NoButton, 0, 0, 0, 0, 0, 0);
+                QWindowSystemInterface::flushWindowSystemEvents();
+                QVERIFY(log.first(QEvent::MouseButtonRelease));
+                QCOMPARE(log.first(QEvent::MouseButtonRelease)->device, &pen);
                 break;
-            }
             case Pointer::Mouse:
                 QTest::mouseRelease(prompt, Qt::LeftButton, {}, at);
                 break;

@@ -2,9 +2,10 @@
 # Runs a Windows test program under Wine on an Xvfb display of its own, with no window
 # manager: the program's windows are real, and nothing but the program moves them.
 #
-#   tests/win32_display.sh WINEPREFIX EMULATOR... PROGRAM.exe
+#   tests/win32_display.sh WINEPREFIX EMULATOR... PROGRAM.exe [ARGUMENT...]
 #
-# EMULATOR is the build's CMAKE_CROSSCOMPILING_EMULATOR (cmake/wine-run.sh and WINEPREFIX).
+# EMULATOR is the build's CMAKE_CROSSCOMPILING_EMULATOR (cmake/wine-run.sh and WINEPREFIX);
+# the program is the first argument that ends in .exe.
 # With VK_WINE_DPI set, the screen has that many pixels per inch for the run (Wine's
 # LogPixels, which is put back afterwards), and the program is told so: --expect-dpi=N.
 #
@@ -18,7 +19,11 @@ source "$VK_REPO/scripts/xsession.sh"
 
 PREFIX="$1"
 shift
-EMULATOR=("${@:1:$#-1}")
+EMULATOR=()
+for argument in "$@"; do
+    [[ "$argument" == *.exe ]] && break
+    EMULATOR+=("$argument")
+done
 vk_require_packages xvfb xauth || exit 1
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-win32-display.XXXXXX")"
 DPI_KEY='HKCU\Control Panel\Desktop'

@@ -276,6 +276,8 @@ public:
         std::printf("random_run: memory once the first question window was up: %s; at the end: "
                     "%s\n",
                     memoryAtStart_.c_str(), port_.memory().c_str());
+        if (const std::string notes = port_.notes(); !notes.empty())
+            std::printf("random_run: %s\n", notes.c_str());
         std::fflush(stdout);
         // A long run that never got somewhere tells nothing of it: the events miss their targets.
         if (generated_ >= 20000) {

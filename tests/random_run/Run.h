@@ -16,7 +16,7 @@
 //
 // Run.cpp holds all of it that is the same everywhere: the run's random source, the choice of
 // events, the invariants, the command line, the failure report and the hang watchdog. A port
-// (qt.cpp on Qt) gives it a Port: how an event reaches the program's windows there, and
+// (qt.cpp, win32.cpp) gives it a Port: how an event reaches the program's windows there, and
 // what the window system says of them. Neither this header nor Run.cpp names a toolkit.
 
 #include "Vcl.h"
@@ -119,6 +119,8 @@ public:
     virtual std::string modalState() = 0;
     // The process's memory in words, for the report.
     virtual std::string memory() = 0;
+    // Anything else the port has to tell in the report, or nothing.
+    virtual std::string notes() { return {}; }
 
     // ---- Input, as the window system hands it to the program ----
 

@@ -102,8 +102,13 @@ std::string utf8(std::wstring_view text)
 
 std::string name(const wchar_t* resource)
 {
-    if (IS_INTRESOURCE(resource))
-        return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(resource));
+    if (IS_INTRESOURCE(resource)) {
+        // Appended, not "#" + a temporary: at -O3 GCC 12 warns (-Wrestrict) of an overlap
+        // that cannot happen in the string that operator+ builds.
+        std::string text = "#";
+        text += std::to_string(reinterpret_cast<std::uintptr_t>(resource));
+        return text;
+    }
     return utf8(resource);
 }
 

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # A private X session for the scripts that show the program on a screen; source it after
-# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID, $VK_WM_PID and $VK_WESTON_PID (vk_stop_pid).
+# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID, $VK_WM_PID and $VK_WESTON_PID
+# (vk_stop_pid).
 #
 #   vk_start_xvfb WORKDIR LOGDIR [WxH]   Xvfb on a free display; exports DISPLAY
 #   vk_start_openbox WORKDIR LOGDIR      openbox with its stock configuration
@@ -13,6 +14,8 @@
 #                                        X11 backend, a still desktop of colour RRGGBB;
 #                                        its socket is $VK_WAYLAND_SOCKET in the runtime
 #                                        directory $VK_WAYLAND_RUNTIME
+#
+#   vk_show_threads PID              each thread's stack (gdb), for a program that will not end
 #
 #   vk_find_window TITLE             the id of the visible window titled exactly TITLE
 #   vk_wait_window TITLE [PID]       ... once it is mapped; gives up early if PID ends
@@ -108,6 +111,12 @@ EOF
     done
     echo "weston did not come up (see $logs/weston.log)" >&2
     return 1
+}
+
+vk_show_threads() {
+    echo "--- the program's threads:"
+    timeout 30 gdb -p "$1" -batch -ex "thread apply all bt 20" 2>/dev/null |
+        grep -E '^(Thread|#)' || true
 }
 
 vk_find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }

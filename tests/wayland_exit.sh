@@ -149,9 +149,8 @@ for ((n = 1; n <= RUNS; n++)); do
     if ((HUNG)); then
         hung=$((hung + 1))
         ((loaded)) && loaded_hung=$((loaded_hung + 1))
-        echo "--- run $n$beside: the program's threads:"
-        timeout 30 gdb -p "$APP_PID" -batch -ex "thread apply all bt 12" 2>/dev/null |
-            grep -E '^(Thread|#)' || true
+        echo "--- run $n$beside:"
+        vk_show_threads "$APP_PID"
     fi
     end_run
     if [[ -n "$WHAT" ]]; then

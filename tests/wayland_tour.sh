@@ -71,7 +71,6 @@ export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY     # only ever talk to our own servers
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-wl.XXXXXX")"
-RUNTIME="" SOCKET="" # weston's, once it runs
 NOW="$WORK/now.png"               # the latest screenshot
 APP_PID=""
 SHOTS=() FAILED=()
@@ -384,9 +383,8 @@ echo "wayland tour: X server on $DISPLAY"
 
 vk_start_weston "$WORK" "$OUTDIR" "${OUTPUT[0]}x${OUTPUT[1]}" "$BACKGROUND" ||
     fatal "[flow] weston did not start (see $OUTDIR/weston.log)"
-RUNTIME="$VK_WAYLAND_RUNTIME" SOCKET="$VK_WAYLAND_SOCKET"
-weston_ready() { # its socket is there and its desktop shell has drawn the background
-    [[ -S "$RUNTIME/$SOCKET" && "$(pixel $((OUTPUT[0] / 2)) $((OUTPUT[1] / 2)))" == "$BACKGROUND" ]]
+weston_ready() { # its desktop shell has drawn the background
+    [[ "$(pixel $((OUTPUT[0] / 2)) $((OUTPUT[1] / 2)))" == "$BACKGROUND" ]]
 }
 poll weston_ready || fatal "[flow] weston not up within ${WAIT_SECS}s (see $OUTDIR/weston.log)"
 pass "[flow] weston is up: $(sed -n 's/^.*\(weston [0-9][0-9.]*\)$/\1/p' "$OUTDIR/weston.log" | head -n 1)"
@@ -405,8 +403,8 @@ park
 # ------------------------------------------------------------ the program --
 
 # Wayland only: with no DISPLAY the program cannot end up on the X server instead.
-(cd "$WORK" && exec setsid env -u DISPLAY XDG_RUNTIME_DIR="$RUNTIME" WAYLAND_DISPLAY="$SOCKET" \
-    QT_QPA_PLATFORM=wayland "$BINARY") >"$OUTDIR/vokrinta.log" 2>&1 &
+(cd "$WORK" && exec setsid env -u DISPLAY XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME" \
+    WAYLAND_DISPLAY="$VK_WAYLAND_SOCKET" QT_QPA_PLATFORM=wayland "$BINARY") >"$OUTDIR/vokrinta.log" 2>&1 &
 APP_PID=$!
 park
 
@@ -536,16 +534,7 @@ while app_alive && ((SECONDS < end)); do
     done
 done
 if app_alive; then
-    # Where it is stuck, for whoever looks into it: each thread's stack if gdb is at hand,
-    # else what each thread waits in.
-    echo "--- the program's threads:"
-    if command -v gdb >/dev/null 2>&1; then
-        timeout 30 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^(Thread|#)' || true
-    else
-        for task in /proc/"$APP_PID"/task/*; do
-            echo "$(cat "$task/comm" 2>/dev/null): $(cat "$task/wchan" 2>/dev/null)"
-        done
-    fi
+    vk_show_threads "$APP_PID" # where it is stuck, for whoever looks into it
     fatal "[keys] program still running ${WAIT_SECS}s after Alt+F4 on the question window"
 fi
 status=0

@@ -45,18 +45,6 @@ QPoint toQt(Point p)
     return {p.x, p.y};
 }
 
-Qt::MouseButtons toQtButtons(Buttons buttons)
-{
-    Qt::MouseButtons out;
-    if (buttons & leftButton)
-        out |= Qt::LeftButton;
-    if (buttons & rightButton)
-        out |= Qt::RightButton;
-    if (buttons & middleButton)
-        out |= Qt::MiddleButton;
-    return out;
-}
-
 Qt::MouseButton toQtButton(Button button)
 {
     switch (button) {
@@ -70,6 +58,16 @@ Qt::MouseButton toQtButton(Button button)
         break;
     }
     return Qt::NoButton;
+}
+
+Qt::MouseButtons toQtButtons(Buttons buttons)
+{
+    Qt::MouseButtons out;
+    for (const Button button : {leftButton, rightButton, middleButton}) {
+        if (buttons & button)
+            out |= toQtButton(button);
+    }
+    return out;
 }
 
 Qt::KeyboardModifiers toQtModifiers(Modifiers modifiers)

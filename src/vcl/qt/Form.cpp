@@ -144,6 +144,8 @@ int TForm::ShowModal()
     w.modalLoop = nullptr;
     w.stopPlacing();
     w.hide();
+    // Shown again with Show, the form is a window like another.
+    w.setWindowModality(Qt::NonModal);
     for (const auto& [window, saved] : blocked) {
         if (window)
             restoreWindowFunctions(*window, saved);

@@ -28,6 +28,11 @@ TControl* control(HWND window);
 // font height (96 is the layouts' own).
 int screenDpi();
 
+// Takes the next message of this thread's queue and handles it as the port's message loop
+// does (the dialog manager first, for a form's windows); false on WM_QUIT. It waits for one
+// when the queue is empty. For code that stands in for a running loop (tests).
+bool dispatchOne();
+
 // The face the port shows for a face a layout names: the same where the system has it with
 // the Cyrillic character set, else the stand-in (see Fonts.cpp).
 std::wstring faceFor(const String& name);

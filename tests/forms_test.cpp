@@ -21,7 +21,6 @@
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -160,7 +159,7 @@ QPoint seedJumpClearOf(QPoint at, QSize size)
     }
 }
 
-enum class Pointer { Finger, Pen, Mouse };
+enum class Pointer { Pen, Mouse };
 
 } // namespace
 
@@ -238,8 +237,6 @@ private:
     }
 
     bool stepsDone_ = false;
-    // A touch screen as a platform registers one, for taps on the prompt.
-    std::unique_ptr<QPointingDevice> touchScreen_;
     // The platform's own way with a pen's mouse events while a test has Qt make them.
     std::optional<bool> platformSynthesizedMouse_;
 
@@ -248,7 +245,6 @@ private slots:
     {
         QVERIFY(Form1);
         QVERIFY(Form2);
-        touchScreen_.reset(QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen));
         Form1->Show();
         QVERIFY(QTest::qWaitForWindowExposed(widget(Form1)));
         QTRY_COMPARE(QApplication::activeWindow(), widget(Form1));
@@ -576,10 +572,11 @@ private slots:
         }));
     }
 
-    // A finger or a pen on "Да" works it as the mouse does: a press away from where the pointer
-    // was comes after a move to its point, so "Да" jumps away first and the press lands on the
-    // prompt behind it. Only where the pointer already is, with "Да" landed under it, does the
-    // press reach "Да", and then its click does nothing.
+    // A pen on "Да" works it as the mouse does: a press away from where the pointer was comes
+    // after a move to its point, so "Да" jumps away first and the press lands on the prompt
+    // behind it. Only where the pointer already is, with "Да" landed under it, does the press
+    // reach "Да", and then its click does nothing. (A finger's tap, which Qt works the same way,
+    // is the conformance suite's.)
     void pressOnYes_data()
     {
         QTest::addColumn<int>("pointer");
@@ -587,10 +584,6 @@ private slots:
         QTest::addColumn<bool>("jumpsFirst");
         QTest::addColumn<bool>("pressed");
 
-        QTest::newRow("finger, pointer elsewhere: jumps first")
-            << int(Pointer::Finger) << false << true << false;
-        QTest::newRow("finger where the pointer is: pressed, does nothing")
-            << int(Pointer::Finger) << true << false << true;
         QTest::newRow("pen, pointer elsewhere: jumps first")
             << int(Pointer::Pen) << false << true << false;
         QTest::newRow("mouse where the pointer is: pressed, does nothing")
@@ -634,9 +627,6 @@ private slots:
                 QHighDpi::toNativeGlobalPosition(prompt->mapToGlobal(QPointF(at)), prompt);
             PromptPointerLog log;
             switch (Pointer(pointer)) {
-            case Pointer::Finger:
-                QTest::touchEvent(prompt, touchScreen_.get()).press(0, at, prompt);
-                break;
             case Pointer::Pen:
                 // The pen's press goes to the prompt's window as a tablet event, which "Да"
                 // leaves; Qt then makes the mouse's events of it, as on X11 with XInput 2,
@@ -669,9 +659,6 @@ private slots:
             QCOMPARE(Form2->SpeedButton1->Down(), pressed);
 
             switch (Pointer(pointer)) {
-            case Pointer::Finger:
-                QTest::touchEvent(prompt, touchScreen_.get()).release(0, at, prompt);
-                break;
             case Pointer::Pen:
                 QWindowSystemInterface::handleTabletEvent(prompt, &pen, nativeAt, nativeGlobal,
                                                           Qt::NoButton, 0, 0, 0, 0, 0, 0);

@@ -1,9 +1,10 @@
 // The program's two forms on the Win32 port, under Wine on a display of the test's own
-// (tests/win32_display.sh): loaded from the program's resources, laid out, with their fonts,
-// worked by the dialog manager's keys and by the pointer's messages, shown modally, and
-// telling of a handler's exception. Keys and pointer go in as the messages the system would
-// send, through IsDialogMessage as the message loop passes them, so that no window manager
-// or focus policy plays a part.
+// (tests/win32_display.sh): loaded from the program's resources, laid out at the screen's
+// scale, with their fonts, and worked by the dialog manager's keys and by the pointer's
+// messages. Keys and pointer go in as the messages the system would send, through
+// IsDialogMessage as the message loop passes them, so that neither a window manager nor a
+// focus policy comes into it. The forms layer's behaviour on every port is the conformance
+// suite's (tests/conformance/).
 //
 // The expected places and sizes are the layouts' (src/app/TFORM1, TFORM2) scaled to the
 // screen's pixels per inch; ctest runs it at 96, where scaling changes nothing, and at 144.
@@ -14,16 +15,12 @@
 #include "Unit2.h"
 #include "Window.h"
 
-#include <windowsx.h>
-
 #include <doctest/doctest.h>
 
 #include <algorithm>
 #include <cwchar>
 #include <functional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -131,17 +128,6 @@ void press(vcl::TForm& form, UINT key)
     }
 }
 
-void pressWithShift(vcl::TForm& form, UINT key)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] |= 0x80;
-    SetKeyboardState(keys);
-    press(form, key);
-    keys[VK_SHIFT] &= 0x7F;
-    SetKeyboardState(keys);
-}
-
 // The pointer's messages as the system sends them to a window, at laid-out coordinates of the
 // window's own.
 void pointer(const vcl::TControl* control, UINT message, int x, int y, WPARAM keys = 0)
@@ -161,21 +147,6 @@ void soon(std::function<void()> during)
         if (run)
             run();
     });
-}
-
-// Which of the form's radio buttons are checked and which are tab stops.
-std::string groupState()
-{
-    const vcl::TRadioButton* group[] = {Form1->RadioButton1, Form1->RadioButton2,
-                                        Form1->RadioButton3, Form1->RadioButton4,
-                                        Form1->RadioButton5};
-    std::string checked;
-    std::string stops;
-    for (const vcl::TRadioButton* button : group) {
-        checked += button->Checked() ? '1' : '0';
-        stops += button->TabStop() ? '1' : '0';
-    }
-    return "checked " + checked + ", tab stops " + stops;
 }
 
 void showQuiz()
@@ -334,82 +305,12 @@ TEST_CASE("a control's font is its layout's, or its form's where the layout give
     CHECK(std::find(std::begin(sansFaces), std::end(sansFaces), sans) != std::end(sansFaces));
 }
 
-TEST_CASE("Tab goes round the question window in tab order, entering the group at its checked "
-          "button")
-{
-    showQuiz();
-    CHECK(groupState() == "checked 10000, tab stops 10000");
-    CHECK(GetFocus() == window(Form1->RadioButton1));
-    const struct {
-        const char* name;
-        vcl::TRadioButton* checked;
-    } cases[] = {{"first checked", Form1->RadioButton1},
-                 {"third checked", Form1->RadioButton3},
-                 {"last checked", Form1->RadioButton5}};
-    for (const auto& c : cases) {
-        INFO(c.name);
-        c.checked->SetChecked(true);
-        SetFocus(window(Form1->Button2));
-        press(*Form1, VK_TAB);
-        CHECK(GetFocus() == window(c.checked));
-        press(*Form1, VK_TAB);
-        CHECK(GetFocus() == window(Form1->Button1));
-        press(*Form1, VK_TAB);
-        CHECK(GetFocus() == window(Form1->Button2));
-        pressWithShift(*Form1, VK_TAB);
-        CHECK(GetFocus() == window(Form1->Button1));
-        pressWithShift(*Form1, VK_TAB);
-        CHECK(GetFocus() == window(c.checked));
-    }
-    // With the verdict up, Tab reaches the panel's button after the covered ones.
-    Form1->Panel1->SetVisible(true);
-    SetFocus(window(Form1->Button2));
-    press(*Form1, VK_TAB);
-    CHECK(GetFocus() == window(Form1->Button3));
-    press(*Form1, VK_TAB);
-    CHECK(GetFocus() == window(Form1->RadioButton5));
-    Form1->Panel1->SetVisible(false);
-}
-
-TEST_CASE("the arrow keys move the check round the radio group, and only it is a tab stop")
-{
-    showQuiz();
-    const struct {
-        int from;
-        UINT key;
-        int to;
-    } cases[] = {{0, VK_DOWN, 1}, {1, VK_RIGHT, 2}, {4, VK_DOWN, 0}, {4, VK_RIGHT, 0},
-                 {2, VK_UP, 1},   {1, VK_LEFT, 0},  {0, VK_UP, 4},   {0, VK_LEFT, 4}};
-    vcl::TRadioButton* group[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3,
-                                  Form1->RadioButton4, Form1->RadioButton5};
-    for (const auto& c : cases) {
-        INFO("from " << c.from << " key " << c.key);
-        group[c.from]->SetChecked(true);
-        SetFocus(window(group[c.from]));
-        press(*Form1, c.key);
-        CHECK(GetFocus() == window(group[c.to]));
-        std::string only = "00000";
-        only[static_cast<std::size_t>(c.to)] = '1';
-        CHECK(groupState() == "checked " + only + ", tab stops " + only);
-    }
-    // A click anywhere in a button's rectangle checks it.
-    pointer(Form1->RadioButton4, WM_LBUTTONDOWN, 38, 15, MK_LBUTTON);
-    pointer(Form1->RadioButton4, WM_LBUTTONUP, 38, 15);
-    CHECK(groupState() == "checked 00010, tab stops 00010");
-}
-
-TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
+TEST_CASE("Enter on «Узнать» shows the verdict for the checked answer over the quiz, and Space "
+          "on «Ну ладно» takes it away")
 {
     showQuiz();
     Form1->RadioButton3->SetChecked(true);
-    SetFocus(window(Form1->RadioButton3));
-    press(*Form1, VK_RETURN);
-    press(*Form1, VK_ESCAPE);
-    CHECK_FALSE(Form1->Panel1->Visible());
-
     SetFocus(window(Form1->Button1));
-    press(*Form1, VK_ESCAPE);
-    CHECK_FALSE(Form1->Panel1->Visible());
     press(*Form1, VK_RETURN);
     REQUIRE(Form1->Panel1->Visible());
     CHECK(Form1->Label4->Caption()
@@ -419,7 +320,7 @@ TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
     HWND top = GetWindow(window(Form1), GW_CHILD);
     CHECK(top == window(Form1->Panel1));
 
-    // "Ну ладно" with Space: the quiz is back, and the focus goes to its first control.
+    // The quiz is back, and the focus goes to its first control, the checked answer.
     SetFocus(window(Form1->Button3));
     press(*Form1, VK_SPACE);
     CHECK_FALSE(Form1->Panel1->Visible());
@@ -427,7 +328,9 @@ TEST_CASE("Enter on a focused button clicks it, Space too; Esc does nothing")
     CHECK(GetFocus() == window(Form1->RadioButton3));
 }
 
-TEST_CASE("a label shows its caption's lines one a row, unwrapped, with their blanks")
+// Rows, blanks and the ink of each row are the conformance suite's; here, the size the port
+// gives a label of several lines is its text's, measured in its font at the screen's scale.
+TEST_CASE("a label of several lines takes its text's size in its font")
 {
     showQuiz();
     Form1->Panel1->SetVisible(true);
@@ -435,44 +338,22 @@ TEST_CASE("a label shows its caption's lines one a row, unwrapped, with their bl
     const struct {
         const char* name;
         const char* caption;
-        std::vector<std::string> lines;
+        std::size_t rows;
     } cases[] = {
-        {"one line", "Ответ неправильный.", {"Ответ неправильный."}},
-        {"lines split at carriage returns",
-         "Ответ неправильный.\rДва спектрумиста не \rсмогут",
-         {"Ответ неправильный.", "Два спектрумиста не ", "смогут"}},
-        {"trailing blanks make the widest line", "АМИГА\rАМИГА      ", {"АМИГА", "АМИГА      "}},
-        {"an empty line keeps its row", "верх\r\rниз", {"верх", "", "низ"}},
-        {"carriage return and line feed make one break", "верх\r\nниз", {"верх", "низ"}},
+        {"lines split at carriage returns", "Ответ неправильный.\rДва спектрумиста не \rсмогут", 3},
+        {"trailing blanks make the widest line", "АМИГА\rАМИГА      ", 2},
+        {"an empty line keeps its row", "верх\r\rниз", 3},
         {"a line wider than the panel is not wrapped",
-         "спектрумисты, закручивающие лампочку, 4-х битные",
-         {"спектрумисты, закручивающие лампочку, 4-х битные"}},
+         "спектрумисты, закручивающие лампочку, 4-х битные", 1},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         label->SetCaption(c.caption);
-        CHECK(label->Lines() == c.lines);
+        REQUIRE(label->Lines().size() == c.rows);
         const TextSize text = textSize(label);
         const RECT at = placeOf(label);
         CHECK(at.right - at.left == text.widest);
-        CHECK(at.bottom - at.top == text.rowHeight * static_cast<LONG>(c.lines.size()));
-        // Ink in the middle of a row exactly when its line has more than blanks.
-        HWND w = window(label);
-        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        HDC dc = GetDC(w);
-        const COLORREF face = GetSysColor(COLOR_BTNFACE);
-        for (std::size_t row = 0; row < c.lines.size(); ++row) {
-            INFO("row " << row);
-            bool ink = false;
-            const LONG top = static_cast<LONG>(row) * text.rowHeight + text.rowHeight / 4;
-            for (LONG y = top; y < top + text.rowHeight / 2 && !ink; ++y) {
-                for (LONG x = 0; x < at.right - at.left && !ink; ++x)
-                    ink = GetPixel(dc, x, y) != face;
-            }
-            const bool blank = c.lines[row].find_first_not_of(' ') == std::string::npos;
-            CHECK(ink == !blank);
-        }
-        ReleaseDC(w, dc);
+        CHECK(at.bottom - at.top == text.rowHeight * static_cast<LONG>(c.rows));
     }
     Form1->Panel1->SetVisible(false);
 }
@@ -509,88 +390,6 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     Form2->SetVisible(false);
 }
 
-TEST_CASE("the prompt shown modally: the question window waits, and «Нет» ends it with mrCancel")
-{
-    showQuiz();
-    vcl::TSpeedButton* no = Form2->SpeedButton2;
-    bool mainDisabled = false;
-    int nested = -1;
-    bool pressedDown = false, downOutside = true, heldOutside = false, clickedOff = true;
-    soon([&] {
-        mainDisabled = !IsWindowEnabled(window(Form1));
-        nested = Form2->ShowModal();
-        // Pressed, the button holds the pointer wherever it goes; released off it, no click.
-        pointer(no, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
-        pressedDown = no->Down() && GetCapture() == window(no);
-        // Down goes with the pointer's place, which the system gives.
-        SetCursorPos(0, 0);
-        pointer(no, WM_MOUSEMOVE, -30, -20, MK_LBUTTON);
-        downOutside = no->Down();
-        heldOutside = GetCapture() == window(no);
-        pointer(no, WM_LBUTTONUP, -30, -20);
-        clickedOff = !IsWindowVisible(window(Form2)) || GetCapture() != nullptr;
-        // A click on it closes the prompt.
-        pointer(no, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
-        pointer(no, WM_LBUTTONUP, 10, 10);
-    });
-    const int result = Form2->ShowModal();
-    CHECK(result == vcl::mrCancel);
-    CHECK(mainDisabled);
-    CHECK(nested == vcl::mrNone);
-    CHECK(pressedDown);
-    CHECK_FALSE(downOutside);
-    CHECK(heldOutside);
-    CHECK_FALSE(clickedOff);
-    CHECK_FALSE(Form2->Modal());
-    CHECK_FALSE(IsWindowVisible(window(Form2)));
-    CHECK(IsWindowEnabled(window(Form1)));
-    CHECK(GetCapture() == nullptr);
-
-    soon([] { Form2->SetModalResult(vcl::mrOk); });
-    CHECK(Form2->ShowModal() == vcl::mrOk);
-}
-
-TEST_CASE("the modal prompt ends with the close box and Alt+F4, and not with Esc or Enter")
-{
-    showQuiz();
-    // What the test answers when nothing else ended the showing.
-    constexpr int stillOpen = 100;
-    // Keys as the system posts them to the focus (the prompt, which has no tab stop).
-    struct Case {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-        int result;
-    };
-    static const Case cases[] = {
-        {"the close box", WM_SYSCOMMAND, SC_CLOSE, 0, vcl::mrCancel},
-        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), vcl::mrCancel},
-        {"F4 alone", WM_KEYDOWN, VK_F4, 1, stillOpen},
-        {"Esc", WM_KEYDOWN, VK_ESCAPE, 1, stillOpen},
-        {"Enter", WM_KEYDOWN, VK_RETURN, 1, stillOpen},
-    };
-    for (const auto& c : cases) {
-        INFO(c.name);
-        static const Case* current = nullptr;
-        current = &c;
-        soon([] {
-            HWND focus = GetFocus();
-            PostMessageW(focus ? focus : window(Form2), current->message, current->wParam,
-                         current->lParam);
-            // After the key (and all it posts) has gone through the loop.
-            soon([] {
-                if (Form2->Modal() && Form2->ModalResult() == vcl::mrNone)
-                    Form2->SetModalResult(stillOpen);
-            });
-        });
-        CHECK(Form2->ShowModal() == c.result);
-        CHECK_FALSE(IsWindowVisible(window(Form2)));
-        CHECK(IsWindowVisible(window(Form1)));
-        CHECK_FALSE(vcl::Application->Terminated());
-    }
-}
-
 TEST_CASE("a key left for a hidden control does not stall the loop")
 {
     showQuiz();
@@ -600,71 +399,4 @@ TEST_CASE("a key left for a hidden control does not stall the loop")
     PostMessageW(window(Form1->Button3), WM_CHAR, L' ', 1);
     soon([] { Form2->SetModalResult(vcl::mrOk); });
     CHECK(Form2->ShowModal() == vcl::mrOk);
-}
-
-TEST_CASE("what a handler throws is shown in a message box, and the program goes on")
-{
-    showQuiz();
-    static std::string shownText;
-    static std::string shownTitle;
-    shownText.clear();
-    shownTitle.clear();
-    const vcl::TNotifyEvent saved = Form1->Button2->OnClick;
-    int calls = 0;
-    Form1->Button2->OnClick = [&calls](vcl::TObject*) {
-        ++calls;
-        throw std::runtime_error("сбой «boom»");
-    };
-    // The box runs its own loop: find it there, read it and answer it.
-    soon([] {
-        HWND box = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND w, LPARAM out) -> BOOL {
-                wchar_t name[16] = {};
-                GetClassNameW(w, name, 16);
-                if (std::wstring(name) != L"#32770" || !IsWindowVisible(w))
-                    return TRUE;
-                *reinterpret_cast<HWND*>(out) = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        if (!box)
-            return;
-        shownTitle = windowText(box);
-        shownText = windowText(GetDlgItem(box, 0xFFFF)); // the message's static control
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    SendMessageW(window(Form1->Button2), BM_CLICK, 0, 0);
-    CHECK(calls == 1);
-    CHECK(shownText == "сбой «boom»");
-    CHECK(shownTitle == "Vokrinta");
-    // The loop goes on, and the handler runs again.
-    CHECK(IsWindowVisible(window(Form1)));
-    CHECK_FALSE(vcl::Application->Terminated());
-    soon([] {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND w, LPARAM) -> BOOL {
-                wchar_t name[16] = {};
-                GetClassNameW(w, name, 16);
-                if (std::wstring(name) == L"#32770" && IsWindowVisible(w))
-                    PostMessageW(w, WM_COMMAND, IDOK, 0);
-                return TRUE;
-            },
-            0);
-    });
-    SendMessageW(window(Form1->Button2), BM_CLICK, 0, 0);
-    CHECK(calls == 2);
-    Form1->Button2->OnClick = saved;
-}
-
-// Last: the run ends here.
-TEST_CASE("closing the question window ends the run with status 0")
-{
-    showQuiz();
-    PostMessageW(window(Form1), WM_SYSCOMMAND, SC_CLOSE, 0);
-    CHECK(vcl::Application->Run() == 0);
-    CHECK(vcl::Application->Terminated());
-    CHECK_FALSE(IsWindowVisible(window(Form1)));
 }

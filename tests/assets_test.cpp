@@ -66,7 +66,7 @@ private slots:
 void AssetsTest::initTestCase()
 {
     try {
-        vcl::registerEmbeddedFonts();
+        vcl::qt::registerEmbeddedFonts();
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }
@@ -229,7 +229,7 @@ void AssetsTest::unusableFontIsReported()
 
     QString message;
     try {
-        vcl::registerEmbeddedFonts();
+        vcl::qt::registerEmbeddedFonts();
     } catch (const std::runtime_error& e) {
         message = QString::fromUtf8(e.what());
     }

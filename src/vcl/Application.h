@@ -11,6 +11,10 @@ namespace vcl {
 
 class TForm;
 
+namespace port {
+class Platform;
+}
+
 // The one application object: it owns every form, the first form it creates is the main
 // window, and closing the main window ends the run.
 class TApplication {
@@ -54,13 +58,15 @@ public:
     // Tells the user what escaped an event handler; the loop goes on.
     void ShowException(const String& message);
 
+    // The window system's side, once Initialize has started it; null before.
+    port::Platform* platform() const { return platform_.get(); }
+
 private:
     void adopt(std::unique_ptr<TForm> form);
 
-    struct Port; // what the window system's side keeps
     int& argc_;
     char** argv_;
-    std::unique_ptr<Port> port_;
+    std::unique_ptr<port::Platform> platform_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     String title_;

@@ -9,10 +9,13 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TWinControl& parent);
 
-    String Caption() const;
+    const String& Caption() const { return caption_; }
     void SetCaption(const String& value);
 
     TNotifyEvent OnClick;
+
+private:
+    String caption_;
 };
 
 } // namespace vcl

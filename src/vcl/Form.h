@@ -3,6 +3,16 @@
 #include "Control.h"
 
 namespace vcl {
+class TForm;
+class TRadioButton;
+namespace port {
+class FormPeer;
+void moved(TForm& form, int left, int top);
+void framed(TForm& form);
+} // namespace port
+} // namespace vcl
+
+namespace vcl {
 
 // A rectangle on the screen, by its edges (Right and Bottom lie just outside).
 struct TRect {
@@ -30,29 +40,32 @@ public:
     TForm();
     ~TForm() override;
 
-    String Caption() const;
+    const String& Caption() const { return caption_; }
     void SetCaption(const String& value);
 
     int ClientWidth() const { return Width(); }
-    void SetClientWidth(int value);
+    void SetClientWidth(int value) { SetWidth(value); }
     int ClientHeight() const { return Height(); }
-    void SetClientHeight(int value);
+    void SetClientHeight(int value) { SetHeight(value); }
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle value);
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons value);
 
+    TColor Color() const { return color_; }
     void SetColor(TColor value);
 
     // The first showing keeps the laid-out place if the whole window fits on its screen's
     // available area there, and moves it just enough to fit if not.
     void Show();
+    void Hide();
     // Shows the form over the others, which take no input until it closes, and returns its
     // ModalResult. A form that is already visible is not shown again: the result is mrNone.
     int ShowModal();
     // Closing a modally shown form only ends the modal showing, with mrCancel. Closing the
-    // main form ends the application; any other form is hidden.
+    // main form ends the application; any other form is hidden. While a form is shown
+    // modally, the main form does not close.
     void Close();
 
     int ModalResult() const { return modalResult_; }
@@ -66,14 +79,34 @@ public:
     // Runs OnCreate once the layout is loaded.
     void DoCreate();
 
-    // Puts each parent's controls that have a TabOrder into the focus order in that order.
-    void ArrangeTabOrder();
+    // The layout's loading: labels take the sizes of their texts at its end, with the fonts
+    // they ended with, and each parent's controls that have a TabOrder go into the focus order
+    // in that order.
+    void BeginLoad() { loading_ = true; }
+    void EndLoad();
+    bool Loading() const { return loading_; }
+
+    port::FormPeer& formPeer() const;
 
 private:
+    friend void port::moved(TForm&, int, int);
+    friend void port::framed(TForm&);
+
+    // The first showing's check of the place (see Show), again once the frame is known.
+    void keepOnScreen();
+
+    String caption_;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TColor color_ = TColor::clBtnFace;
     int modalResult_ = mrNone;
     bool modal_ = false;
+    bool loading_ = false;
+    // The first showing has checked the laid-out place; the place it asked for; the user (or
+    // the window system) has moved it since.
+    bool placed_ = false;
+    int askedLeft_ = 0;
+    int askedTop_ = 0;
 };
 
 } // namespace vcl

@@ -24,14 +24,22 @@ public:
     // The caption's lines, as the label shows them.
     const std::vector<String>& Lines() const { return lines_; }
 
+    // With AutoSize, takes the size of the text now if a new caption or font has not been
+    // measured yet (the form's EndLoad does this for the layout's labels).
+    void settleSize();
+
+protected:
+    void fontChanged() override;
+
 private:
-    // The port's part of SetCaption, SetAutoSize and a new font: show the lines and, with
-    // AutoSize, take their size.
+    // SetCaption, SetAutoSize and a new font: the lines to the peer, and with AutoSize their
+    // size, now or at the end of the form's loading.
     void update();
 
     String caption_;
     std::vector<String> lines_{String()};
     bool autoSize_ = true;
+    bool sizeStale_ = false;
 };
 
 // The lines of a caption: it breaks at CR, LF and CR LF.

@@ -12,11 +12,19 @@ class TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TWinControl& parent);
 
-    String Caption() const;
+    const String& Caption() const { return caption_; }
     void SetCaption(const String& value);
 
-    bool Checked() const;
+    bool Checked() const { return checked_; }
+    // Checking one clears the others of its group.
     void SetChecked(bool value);
+
+private:
+    String caption_;
+    bool checked_ = false;
 };
+
+// The radio buttons of `parent`: only the checked one is a tab stop.
+void updateRadioGroup(TWinControl& parent);
 
 } // namespace vcl

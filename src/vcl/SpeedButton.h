@@ -13,7 +13,7 @@ class TSpeedButton : public TControl {
 public:
     explicit TSpeedButton(TWinControl& parent);
 
-    String Caption() const;
+    const String& Caption() const { return caption_; }
     void SetCaption(const String& value);
 
     // Pressed, with the pointer over it.
@@ -21,6 +21,9 @@ public:
 
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
+
+private:
+    String caption_;
 };
 
 } // namespace vcl

@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -604,7 +605,7 @@ private:
                     DispatchMessageW(&head);
                 continue;
             }
-            vcl::win32::dispatchOne();
+            dispatchOne();
             if (!settling_[timer - 1]) {
                 settling_[timer - 1] = true;
                 SetTimer(runWindow_, timer, USER_TIMER_MINIMUM, nullptr);
@@ -613,6 +614,14 @@ private:
         KillTimer(runWindow_, timer);
         settling_.pop_back();
         escapes_.pop_back();
+    }
+
+    // One message through the program's loop, as its loop takes it (the dialog manager's keys
+    // included).
+    static void dispatchOne()
+    {
+        bool taken = false;
+        vcl::Application->platform()->runUntil([&taken] { return std::exchange(taken, true); });
     }
 
     // Pointer messages that came from the system (the X server's pointer) and not the run.

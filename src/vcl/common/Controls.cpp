@@ -1,18 +1,279 @@
-// The parts of the controls that are the same on every port. (What touches the peer, which
-// only the port knows, is the port's: TControl's constructor, setPeer and destructor too.)
+// The controls' state and rules, the same on every port: each setter keeps its value and tells
+// the peer (Port.h) what changed.
 
+#include "Button.h"
 #include "Form.h"
 #include "Label.h"
+#include "Panel.h"
+#include "Port.h"
+#include "RadioButton.h"
+#include "SpeedButton.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vcl {
 
+// ---- the fonts -----------------------------------------------------------------------------
+
+// The faces the layouts name, and what stands in for each where the system lacks it, nearest
+// first: "MS Sans Serif"'s TrueType successor, then faces Wine and Linux systems have; for
+// "Comic Sans MS", the embedded Comic Relief, made to its measures.
+const std::vector<port::FontStandIns>& port::fontStandIns()
+{
+    static const std::vector<FontStandIns> table{
+        {"MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "Tahoma", "Arial"}},
+        {"Comic Sans MS", {"Comic Relief"}},
+    };
+    return table;
+}
+
+// Looked up once a face.
+const String& port::shownFace(const String& face)
+{
+    static std::map<String, String> shown;
+    if (const auto found = shown.find(face); found != shown.end())
+        return found->second;
+    String choice = face;
+    for (const port::FontStandIns& entry : port::fontStandIns()) {
+        if (face != entry.face || port::hasFace(face))
+            continue;
+        for (const String& standIn : entry.standIns) {
+            if (port::hasFace(standIn)) {
+                choice = standIn;
+                break;
+            }
+        }
+    }
+    return shown.emplace(face, choice).first->second;
+}
+
+TFontParts TFontParts::over(const TFontParts& parent) const
+{
+    return {name ? name : parent.name, height ? height : parent.height,
+            style ? style : parent.style, charset ? charset : parent.charset,
+            color ? color : parent.color};
+}
+
+// ---- every control -------------------------------------------------------------------------
+
+namespace {
+
+// The controls whose place or size changed inside the running handlers, in the order they
+// changed.
+int handlerDepth = 0;
+std::vector<TControl*> pendingBounds;
+
+} // namespace
+
+THandlerScope::THandlerScope()
+{
+    ++handlerDepth;
+}
+
+void THandlerScope::flush()
+{
+    // Sending may change another place (a label resized by its new text, say); each control
+    // is sent once, with what it has then.
+    while (!pendingBounds.empty()) {
+        TControl* control = pendingBounds.front();
+        pendingBounds.erase(pendingBounds.begin());
+        control->sendBounds();
+    }
+}
+
+THandlerScope::~THandlerScope()
+{
+    if (--handlerDepth == 0)
+        flush();
+}
+
+TNestedLoopScope::TNestedLoopScope() : depth_(handlerDepth)
+{
+    handlerDepth = 0;
+    THandlerScope::flush();
+}
+
+TNestedLoopScope::~TNestedLoopScope()
+{
+    THandlerScope::flush();
+    handlerDepth = depth_;
+}
+
+TControl::TControl(TWinControl* parent) : parent_(parent) {}
+
+TControl::~TControl()
+{
+    if (boundsPending_)
+        std::erase(pendingBounds, this);
+}
+
+void TControl::setPeer(std::unique_ptr<port::Peer> peer)
+{
+    peer_ = std::move(peer);
+    // A new control shows its parent's font.
+    if (parent_)
+        fontChanged();
+}
+
+void TControl::destroyPeer()
+{
+    peer_.reset();
+}
+
+void TControl::SetName(const String& value)
+{
+    name_ = value;
+    peer_->setName(value);
+}
+
+void TControl::SetLeft(int value)
+{
+    if (value == left_)
+        return;
+    left_ = value;
+    boundsChanged();
+}
+
+void TControl::SetTop(int value)
+{
+    if (value == top_)
+        return;
+    top_ = value;
+    boundsChanged();
+}
+
+void TControl::SetWidth(int value)
+{
+    if (value == width_)
+        return;
+    width_ = value;
+    boundsChanged();
+}
+
+void TControl::SetHeight(int value)
+{
+    if (value == height_)
+        return;
+    height_ = value;
+    boundsChanged();
+}
+
+void TControl::boundsChanged()
+{
+    if (handlerDepth == 0) {
+        sendBounds();
+        return;
+    }
+    if (!boundsPending_) {
+        boundsPending_ = true;
+        pendingBounds.push_back(this);
+    }
+}
+
+void TControl::sendBounds()
+{
+    boundsPending_ = false;
+    peer_->setBounds(left_, top_, width_, height_);
+}
+
+void TControl::SetVisible(bool value)
+{
+    if (auto* form = dynamic_cast<TForm*>(this)) {
+        if (value)
+            form->Show();
+        else
+            form->Hide();
+        return;
+    }
+    if (value == visible_)
+        return;
+    visible_ = value;
+    peer_->setVisible(value);
+}
+
+void TControl::SetEnabled(bool value)
+{
+    if (value == enabled_)
+        return;
+    enabled_ = value;
+    peer_->setEnabled(value);
+}
+
+void TControl::SetFontName(const String& value)
+{
+    font_.name = value;
+    fontChanged();
+}
+
+bool TControl::SetFontHeight(int value)
+{
+    if (value >= 0 || value < -maxFontHeight)
+        return false;
+    font_.height = value;
+    fontChanged();
+    return true;
+}
+
+void TControl::SetFontStyle(TFontStyles value)
+{
+    font_.style = value;
+    fontChanged();
+}
+
+void TControl::SetFontCharset(TFontCharset value)
+{
+    font_.charset = value;
+    fontChanged();
+}
+
+void TControl::SetFontColor(TColor value)
+{
+    font_.color = value;
+    fontChanged();
+}
+
+TFontParts TControl::ResolvedFont() const
+{
+    TFontParts font = font_;
+    for (const TWinControl* parent = parent_; parent; parent = parent->Parent())
+        font = font.over(parent->Font());
+    return font;
+}
+
+void TControl::fontChanged()
+{
+    TFontParts own = font_;
+    TFontParts resolved = ResolvedFont();
+    if (own.name)
+        own.name = port::shownFace(*own.name);
+    if (resolved.name)
+        resolved.name = port::shownFace(*resolved.name);
+    peer_->setFont(own, resolved);
+}
+
 TWinControl::~TWinControl()
 {
-    // The controls go first, newest first, while what shows them can still let them go.
+    destroyControls();
+}
+
+void TWinControl::destroyControls()
+{
     while (!controls_.empty())
         controls_.pop_back();
+}
+
+void TWinControl::SetTabStop(bool value)
+{
+    tabStop_ = value;
+    peer().setTabStop(value);
+}
+
+void TWinControl::fontChanged()
+{
+    TControl::fontChanged();
+    for (const auto& control : controls_)
+        control->fontChanged();
 }
 
 TControl* TWinControl::FindComponent(const String& name) const
@@ -41,6 +302,8 @@ std::vector<TWinControl*> TWinControl::TabOrderedControls() const
     return ordered;
 }
 
+// ---- labels --------------------------------------------------------------------------------
+
 std::vector<String> captionLines(const String& caption)
 {
     std::vector<String> lines;
@@ -58,12 +321,36 @@ std::vector<String> captionLines(const String& caption)
     return lines;
 }
 
+namespace {
+
+const TForm* formOf(const TControl& control)
+{
+    const TControl* at = &control;
+    while (at->Parent())
+        at = at->Parent();
+    return dynamic_cast<const TForm*>(at);
+}
+
+} // namespace
+
+TLabel::TLabel(TWinControl& parent) : TControl(&parent)
+{
+    setPeer(port::createPeer(port::Kind::Label, *this, parent));
+}
+
 void TLabel::SetCaption(const String& value)
 {
     if (value == caption_)
         return;
     caption_ = value;
     lines_ = captionLines(value);
+    String text;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += lines_[i];
+    }
+    peer().setText(text);
     update();
 }
 
@@ -73,19 +360,118 @@ void TLabel::SetAutoSize(bool value)
     update();
 }
 
-TRect keptInside(const TRect& frame, const TRect& area)
+void TLabel::fontChanged()
 {
-    const auto fit = [](int start, int length, int areaStart, int areaLength) {
-        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
-    };
-    const int left = fit(frame.Left, frame.Width(), area.Left, area.Width());
-    const int top = fit(frame.Top, frame.Height(), area.Top, area.Height());
-    return {left, top, left + frame.Width(), top + frame.Height()};
+    TControl::fontChanged();
+    update();
 }
 
-void TForm::DoCreate()
+// A label of a layout being loaded takes its size at the load's end: the reader gives a
+// caption and then a font's height, name and style one at a time, and each measure in
+// between would load a font that nothing shows.
+void TLabel::update()
 {
-    fire(OnCreate, this);
+    if (!autoSize_)
+        return;
+    sizeStale_ = true;
+    const TForm* form = formOf(*this);
+    if (!form || !form->Loading())
+        settleSize();
+}
+
+void TLabel::settleSize()
+{
+    if (!sizeStale_ || !autoSize_)
+        return;
+    sizeStale_ = false;
+    const port::Extent extent = peer().textExtent(lines_);
+    SetWidth(extent.width);
+    SetHeight(extent.height);
+}
+
+// ---- radio buttons -------------------------------------------------------------------------
+
+TRadioButton::TRadioButton(TWinControl& parent) : TWinControl(&parent)
+{
+    setPeer(port::createPeer(port::Kind::RadioButton, *this, parent));
+    SetTabStop(false);
+}
+
+void TRadioButton::SetCaption(const String& value)
+{
+    caption_ = value;
+    peer().setText(value);
+}
+
+void TRadioButton::SetChecked(bool value)
+{
+    checked_ = value;
+    peer().setChecked(value);
+    if (value) {
+        for (const auto& sibling : Parent()->Controls()) {
+            auto* radio = dynamic_cast<TRadioButton*>(sibling.get());
+            if (radio && radio != this && radio->checked_) {
+                radio->checked_ = false;
+                radio->peer().setChecked(false);
+            }
+        }
+    }
+    updateRadioGroup(*Parent());
+}
+
+void updateRadioGroup(TWinControl& parent)
+{
+    for (const auto& child : parent.Controls()) {
+        if (auto* radio = dynamic_cast<TRadioButton*>(child.get()); radio)
+            if (radio->TabStop() != radio->Checked())
+                radio->SetTabStop(radio->Checked());
+    }
+}
+
+void port::checked(TRadioButton& button)
+{
+    button.SetChecked(true);
+}
+
+// ---- buttons, panels, speed buttons --------------------------------------------------------
+
+TButton::TButton(TWinControl& parent) : TWinControl(&parent)
+{
+    setPeer(port::createPeer(port::Kind::Button, *this, parent));
+    SetTabStop(true);
+}
+
+void TButton::SetCaption(const String& value)
+{
+    caption_ = value;
+    peer().setText(value);
+}
+
+TPanel::TPanel(TWinControl& parent) : TWinControl(&parent)
+{
+    setPeer(port::createPeer(port::Kind::Panel, *this, parent));
+}
+
+void TPanel::SetBevelOuter(TPanelBevel value)
+{
+    bevelOuter_ = value;
+    peer().setBevel(value);
+}
+
+TSpeedButton::TSpeedButton(TWinControl& parent) : TControl(&parent)
+{
+    setPeer(port::createPeer(port::Kind::SpeedButton, *this, parent));
+}
+
+void TSpeedButton::SetCaption(const String& value)
+{
+    caption_ = value;
+    peer().setText(value);
+}
+
+bool TSpeedButton::Down() const
+{
+    return peer().down();
 }
 
 } // namespace vcl

@@ -52,6 +52,7 @@ public:
         if (root.className != binding_.className)
             errors_.fail(root.line, "expected the form class '" + binding_.className + "', found "
                                         + quotedWord(root.className));
+        form.BeginLoad();
         form.SetName(root.name);
         for (const Property& property : root.properties) {
             if (!setProperty(form, property))
@@ -64,7 +65,7 @@ public:
                 errors_.fail(root.line, binding_.className + " declares '" + field.name
                                             + "', which the resource lacks");
         }
-        form.ArrangeTabOrder();
+        form.EndLoad();
     }
 
 private:

@@ -5,14 +5,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-namespace vcl {
+namespace vcl::qt {
 
 namespace {
 
 // A form is a window (a frame, to AT-SPI); shown modally, it is a dialog.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(qt::FormWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit FormAccessible(FormWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     QAccessible::Role role() const override
     {
@@ -33,7 +33,7 @@ private:
     // when only its QWidget part is left.
     const TForm* form() const
     {
-        const auto* w = qobject_cast<qt::FormWidget*>(widget());
+        const auto* w = qobject_cast<FormWidget*>(widget());
         return w ? w->form() : nullptr;
     }
 };
@@ -42,7 +42,7 @@ private:
 // without Qt's auto-exclusion, and are radio buttons all the same.
 class RadioButtonAccessible : public QAccessibleWidget {
 public:
-    explicit RadioButtonAccessible(qt::RadioWidget* button)
+    explicit RadioButtonAccessible(RadioWidget* button)
         : QAccessibleWidget(button, QAccessible::RadioButton)
     {
     }
@@ -86,14 +86,14 @@ public:
 
 private:
     // Null while the button is being destroyed (only its QWidget part is left then).
-    QRadioButton* button() const { return qobject_cast<qt::RadioWidget*>(widget()); }
+    QRadioButton* button() const { return qobject_cast<RadioWidget*>(widget()); }
 };
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object)
 {
-    if (auto* button = qobject_cast<qt::RadioWidget*>(object))
+    if (auto* button = qobject_cast<RadioWidget*>(object))
         return new RadioButtonAccessible(button);
-    if (auto* form = qobject_cast<qt::FormWidget*>(object))
+    if (auto* form = qobject_cast<FormWidget*>(object))
         return new FormAccessible(form);
     return nullptr;
 }
@@ -105,4 +105,4 @@ void installAccessibility()
     QAccessible::installFactory(accessibleFor);
 }
 
-} // namespace vcl
+} // namespace vcl::qt

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace vcl {
+namespace vcl::qt {
 
 // Tells assistive technology what the forms layer's own kinds of window and control are,
 // where Qt's defaults for their Qt classes would say otherwise. Needs the QApplication.
 void installAccessibility();
 
-} // namespace vcl
+} // namespace vcl::qt

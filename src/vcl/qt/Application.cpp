@@ -1,17 +1,16 @@
-#include "Application.h"
+// The application's side of the Qt port: Qt's start, its event loops and its message box.
 
 #include "Accessibility.h"
-#include "CommandLine.h"
 #include "Environment.h"
 #include "Fonts.h"
-#include "Resources.h"
-#include "VersionInfo.h"
 #include "Wayland.h"
 #include "Widget.h"
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
@@ -28,11 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace vcl {
-
-struct TApplication::Port {
-    std::unique_ptr<QApplication> qt;
-};
+namespace vcl::qt {
 
 namespace {
 
@@ -121,41 +116,111 @@ void releaseStartupMessages(bool show)
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv)
+class Platform : public port::Platform {
+public:
+    explicit Platform(std::unique_ptr<QApplication> application)
+        : application_(std::move(application))
+    {
+    }
+
+    // The application's own loop is Qt's: it ends when Qt's does.
+    void run(const std::function<bool()>& done) override
+    {
+        if (!done() && !quitting_)
+            QApplication::exec();
+    }
+
+    bool runUntil(const std::function<bool()>& done) override
+    {
+        QEventLoop loop;
+        loops_.push_back(&loop);
+        while (!done() && !quitting_)
+            loop.exec(QEventLoop::DialogExec);
+        loops_.pop_back();
+        return !quitting_;
+    }
+
+    void wake() override
+    {
+        if (!loops_.empty())
+            loops_.back()->quit();
+    }
+
+    void quit() override
+    {
+        quitting_ = true;
+        // Leaves every running event loop, the nested ones included.
+        QCoreApplication::exit(EXIT_SUCCESS);
+    }
+
+    TForm* activeForm() const override
+    {
+        return dynamic_cast<TForm*>(control(QApplication::activeWindow()));
+    }
+
+    void showMessage(const String& title, const String& message) override
+    {
+        QMessageBox::critical(QApplication::activeWindow(), toQt(title), toQt(message));
+    }
+
+    void setTitle(const String& title, bool namedByVersionInfo) override
+    {
+        // Not the display name: Qt would append that to every window title. A program that
+        // carries no VERSIONINFO is known to the desktop by its title.
+        if (namedByVersionInfo)
+            return;
+        const QString value = toQt(title);
+        QCoreApplication::setApplicationName(value);
+        QGuiApplication::setDesktopFileName(value.toLower());
+    }
+
+    void finish() override { finishWaylandReads(); }
+
+private:
+    std::unique_ptr<QApplication> application_;
+    std::vector<QEventLoop*> loops_;
+    bool quitting_ = false;
+};
+
+} // namespace vcl::qt
+
+namespace vcl::port {
+
+// Qt's options that take a value, so that a value is never taken for an option of ours
+// (`-qwindowtitle --help` names a window). Qt's options without a value need no entry.
+const std::vector<Option>& platformOptions()
 {
-    Application = this;
+    static const std::vector<Option> options{
+        {"platform", "name", "The window system plugin: xcb, wayland, offscreen, ..."},
+        {"display", "display", "The X display to open."},
+        {"style", "style", "The widget style, in place of the classic look."},
+        {"platformpluginpath", "path", nullptr},
+        {"platformtheme", "theme", nullptr},
+        {"plugin", "plugin", nullptr},
+        {"qwindowgeometry", "geometry", nullptr},
+        {"qwindowicon", "icon", nullptr},
+        {"qwindowtitle", "title", nullptr},
+        {"geometry", "geometry", nullptr},
+        {"icon", "icon", nullptr},
+        {"title", "title", nullptr},
+        {"name", "name", nullptr},
+        {"visual", "visual", nullptr},
+        {"session", "session", nullptr},
+        {"stylesheet", "file", nullptr},
+    };
+    return options;
 }
 
-TApplication::~TApplication()
+std::unique_ptr<Platform> start(int& argc, char** argv, const TVersionInfo& identity,
+                                bool namedByVersionInfo)
 {
-    // Forms go first, newest first, while Qt is still there to take their windows down.
-    while (!forms_.empty())
-        forms_.pop_back();
-    if (port_)
-        qt::finishWaylandReads();
-    port_.reset();
-    if (Application == this)
-        Application = nullptr;
-}
-
-void TApplication::Initialize()
-{
-    const std::optional<TVersionInfo> info = programVersionInfo();
-    namedByVersionInfo_ = info.has_value();
-    // A program that carries no VERSIONINFO goes by its command's name, with no version.
-    const TVersionInfo identity = info.value_or([this] {
-        const String command = QString::fromLocal8Bit(argc_ > 0 ? argv_[0] : "")
-                                   .section(QLatin1Char('/'), -1)
-                                   .toStdString();
-        return TVersionInfo{command, command, "", "", ""};
-    }());
-    answerHelpOrVersion(argc_, argv_, identity);
-    if (info) {
+    using namespace qt;
+    if (namedByVersionInfo) {
         // The id names the program to the desktop: its window class on X11, its app id on
         // Wayland, its desktop entry.
-        QCoreApplication::setApplicationName(QString::fromStdString(info->appId));
-        QCoreApplication::setApplicationVersion(QString::fromStdString(info->productVersion));
-        QGuiApplication::setDesktopFileName(QString::fromStdString(info->appId));
+        QCoreApplication::setApplicationName(QString::fromStdString(identity.appId));
+        QCoreApplication::setApplicationVersion(QString::fromStdString(identity.productVersion));
+        QGuiApplication::setDesktopFileName(QString::fromStdString(identity.appId));
     }
 
     // The classic look: Qt's own Windows style, set before Qt starts so that a style the
@@ -169,9 +234,9 @@ void TApplication::Initialize()
     // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
     startupMessages.program = QString::fromStdString(identity.internalName);
     startupMessages.previous = qInstallMessageHandler(startupMessageHandler);
-    port_ = std::make_unique<Port>(Port{std::make_unique<QApplication>(argc_, argv_)});
+    auto platform = std::make_unique<qt::Platform>(std::make_unique<QApplication>(argc, argv));
     try {
-        refuseOtherArguments(QCoreApplication::arguments());
+        checkArguments(argc, argv);
     } catch (...) {
         releaseStartupMessages(false);
         throw;
@@ -204,9 +269,10 @@ void TApplication::Initialize()
     const QImage image = icon.read();
     if (!image.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    return platform;
 }
 
-std::optional<String> programResource(const String& name)
+std::optional<String> resource(const String& name)
 {
     // Qt's resource system: the build puts them under :/ by these names.
     QFile file(QStringLiteral(":/") + QString::fromStdString(name));
@@ -216,55 +282,9 @@ std::optional<String> programResource(const String& name)
     return String(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::optional<TVersionInfo> programVersionInfo()
+bool hasFace(const String& face)
 {
-    const std::optional<String> text = programResource("VERSIONINFO");
-    if (!text)
-        return std::nullopt;
-    return parseVersionInfo(*text, "VERSIONINFO");
+    return QFontDatabase::families().contains(qt::toQt(face), Qt::CaseInsensitive);
 }
 
-void TApplication::SetTitle(const String& utf8)
-{
-    const QString value = qt::toQt(utf8);
-    title_ = utf8;
-    // Not the display name: Qt would append that to every window title. A program that
-    // carries no VERSIONINFO is known to the desktop by its title.
-    if (!namedByVersionInfo_) {
-        QCoreApplication::setApplicationName(value);
-        QGuiApplication::setDesktopFileName(value.toLower());
-    }
-    for (const auto& form : forms_)
-        qt::widget(form.get())->setWindowIconText(value);
-}
-
-void TApplication::adopt(std::unique_ptr<TForm> form)
-{
-    if (!mainForm_)
-        mainForm_ = form.get();
-    qt::widget(form.get())->setWindowIconText(qt::toQt(title_));
-    forms_.push_back(std::move(form));
-}
-
-int TApplication::Run()
-{
-    if (!mainForm_ || terminated_)
-        return EXIT_SUCCESS;
-    mainForm_->Show();
-    QApplication::exec();
-    return EXIT_SUCCESS;
-}
-
-void TApplication::Terminate()
-{
-    terminated_ = true;
-    // Leaves every running event loop, the modal ones included.
-    QCoreApplication::exit(EXIT_SUCCESS);
-}
-
-void TApplication::ShowException(const String& message)
-{
-    QMessageBox::critical(QApplication::activeWindow(), qt::toQt(title_), qt::toQt(message));
-}
-
-} // namespace vcl
+} // namespace vcl::port

@@ -1,24 +1,6 @@
 #include "Widgets.h"
 
-namespace vcl {
-
-TButton::TButton(TWinControl& parent) : TWinControl(&parent)
-{
-    setPeer(qt::makePeer(*this, new qt::ButtonWidget(*this, qt::parentWidget(parent))));
-    SetTabStop(true);
-}
-
-String TButton::Caption() const
-{
-    return qt::fromQt(qt::widget(this)->text());
-}
-
-void TButton::SetCaption(const String& value)
-{
-    qt::widget(this)->setText(qt::toQt(value));
-}
-
-namespace qt {
+namespace vcl::qt {
 
 ButtonWidget::ButtonWidget(TButton& button, QWidget* parent) : QPushButton(parent)
 {
@@ -27,5 +9,4 @@ ButtonWidget::ButtonWidget(TButton& button, QWidget* parent) : QPushButton(paren
     connect(this, &QAbstractButton::clicked, this, [&button] { fire(button.OnClick, &button); });
 }
 
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

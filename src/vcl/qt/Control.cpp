@@ -1,36 +1,21 @@
-#include "Fonts.h"
+// The peers of the controls: each holds its control's widget and maps the common calls onto
+// it.
+
 #include "Widget.h"
 #include "Widgets.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStringDecoder>
 
-#include <limits>
-
-namespace vcl {
+namespace vcl::qt {
 
 namespace {
 
 // The dynamic property by which a widget knows its control.
 constexpr char controlProperty[] = "vclControl";
 
-QWidget& widgetOf(const TControl& control)
-{
-    return *control.peer().widget;
-}
-
-// The widget, for its place or size: a label takes the size of its text first.
-QWidget& placed(const TControl& control)
-{
-    QWidget& w = widgetOf(control);
-    if (auto* label = qobject_cast<qt::LabelWidget*>(&w))
-        label->settleBounds();
-    return w;
-}
-
 } // namespace
-
-namespace qt {
 
 QString toQt(const String& text)
 {
@@ -61,20 +46,168 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
     return state;
 }
 
-std::unique_ptr<TControl::Peer> makePeer(TControl& control, QWidget* widget)
+// ---- the peers -----------------------------------------------------------------------------
+
+void WidgetHolder::hold(TControl& control, QWidget* widget)
 {
+    widget_ = widget;
     widget->setProperty(controlProperty, QVariant::fromValue(static_cast<void*>(&control)));
-    return std::make_unique<TControl::Peer>(TControl::Peer{widget});
 }
 
-QWidget* parentWidget(TWinControl& parent)
+void WidgetHolder::release()
 {
-    return parent.peer().widget;
+    if (widget_) {
+        widget_->setProperty(controlProperty, QVariant());
+        delete widget_.data();
+    }
 }
+
+template <class Base>
+void WidgetPeer<Base>::setName(const String& name)
+{
+    widget()->setObjectName(QString::fromStdString(name));
+}
+
+template <class Base>
+void WidgetPeer<Base>::setBounds(int left, int top, int width, int height)
+{
+    QWidget* w = widget();
+    if (w->pos() != QPoint(left, top))
+        w->move(left, top);
+    if (w->size() != QSize(width, height))
+        w->resize(width, height);
+}
+
+template <class Base>
+void WidgetPeer<Base>::setText(const String& text)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+        button->setText(toQt(text));
+}
+
+// The control's own parts on the widget; Qt gives a widget its parent's font, part by part,
+// where its own has none. The character height is Qt's pixel size (the cell height would
+// include the internal leading, which Qt cannot ask for); Qt's fonts are Unicode, so a
+// character set picks nothing.
+template <class Base>
+void WidgetPeer<Base>::setFont(const TFontParts& own, const TFontParts&)
+{
+    QWidget* w = widget();
+    if (own.name || own.height || own.style) {
+        QFont font = w->font();
+        if (own.name)
+            font.setFamilies({toQt(*own.name)});
+        if (own.height)
+            font.setPixelSize(-*own.height);
+        if (own.style) {
+            font.setBold(own.style->testFlag(fsBold));
+            font.setItalic(own.style->testFlag(fsItalic));
+            font.setUnderline(own.style->testFlag(fsUnderline));
+            font.setStrikeOut(own.style->testFlag(fsStrikeOut));
+        }
+        w->setFont(font); // Qt leaves a font equal to the one there alone
+    }
+    if (own.color) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::WindowText, palette.color(paletteRole(*own.color)));
+        w->setPalette(palette);
+    }
+}
+
+template <class Base>
+void WidgetPeer<Base>::setVisible(bool visible)
+{
+    widget()->setVisible(visible);
+}
+
+template <class Base>
+void WidgetPeer<Base>::setEnabled(bool enabled)
+{
+    widget()->setEnabled(enabled);
+}
+
+template class WidgetPeer<port::Peer>;
+template class WidgetPeer<port::FormPeer>;
+
+namespace {
+
+using ControlPeer = WidgetPeer<port::Peer>;
+
+class LabelPeer : public ControlPeer {
+public:
+    LabelPeer(TControl& control, LabelWidget* widget) : ControlPeer(control, widget) {}
+
+    void setText(const String& text) override
+    {
+        label()->setLines(toQt(text).split(QLatin1Char('\n')));
+    }
+
+    port::Extent textExtent(const std::vector<String>& lines) const override
+    {
+        const QFontMetrics metrics(widget()->font());
+        int width = 0;
+        for (const String& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(toQt(line)));
+        return {width, metrics.height() * static_cast<int>(lines.size())};
+    }
+
+private:
+    LabelWidget* label() const { return static_cast<LabelWidget*>(widget()); }
+};
+
+// Tab stops take the focus with Tab; every focusable control takes it with a click.
+class FocusPeer : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+    void setTabStop(bool tabStop) override
+    {
+        widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+};
+
+class RadioPeer : public FocusPeer {
+public:
+    using FocusPeer::FocusPeer;
+
+    void setChecked(bool checked) override
+    {
+        static_cast<QAbstractButton*>(widget())->setChecked(checked);
+    }
+};
+
+class PanelPeer : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+    void setBevel(TPanelBevel) override { widget()->update(); }
+};
+
+class SpeedButtonPeer : public ControlPeer {
+public:
+    using ControlPeer::ControlPeer;
+
+    bool down() const override
+    {
+        return static_cast<const SpeedButtonWidget*>(widget())->isDownNow();
+    }
+};
+
+QWidget* parentWidget(const TWinControl& parent)
+{
+    return widget(&parent);
+}
+
+} // namespace
+
+// ---- for code that works with Qt directly --------------------------------------------------
 
 QWidget* widget(const TControl* control)
 {
-    return control ? control->peer().widget.data() : nullptr;
+    if (!control)
+        return nullptr;
+    const auto* holder = dynamic_cast<const WidgetHolder*>(&control->peer());
+    return holder ? holder->widget() : nullptr;
 }
 
 QLabel* widget(const TLabel* label)
@@ -103,144 +236,33 @@ TControl* control(const QWidget* widget)
                   : nullptr;
 }
 
-} // namespace qt
+} // namespace vcl::qt
 
-TControl::TControl(TWinControl* parent) : parent_(parent) {}
+namespace vcl::port {
 
-void TControl::setPeer(std::unique_ptr<Peer> peer)
+std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& parent)
 {
-    peer_ = std::move(peer);
-}
-
-TControl::~TControl()
-{
-    if (peer_ && peer_->widget) {
-        peer_->widget->setProperty(controlProperty, QVariant());
-        delete peer_->widget;
+    using namespace qt;
+    QWidget* in = parentWidget(parent);
+    switch (kind) {
+    case Kind::Label:
+        return std::make_unique<LabelPeer>(control, new LabelWidget(in));
+    case Kind::RadioButton:
+        return std::make_unique<RadioPeer>(
+            control, new RadioWidget(static_cast<TRadioButton&>(control), in));
+    case Kind::Button:
+        return std::make_unique<FocusPeer>(control,
+                                           new ButtonWidget(static_cast<TButton&>(control), in));
+    case Kind::Panel:
+        return std::make_unique<PanelPeer>(control,
+                                           new PanelWidget(static_cast<TPanel&>(control), in));
+    case Kind::SpeedButton:
+        return std::make_unique<SpeedButtonPeer>(
+            control, new SpeedButtonWidget(static_cast<TSpeedButton&>(control), in));
+    case Kind::Form:
+        break;
     }
+    return nullptr;
 }
 
-void TControl::SetName(const String& value)
-{
-    name_ = value;
-    widgetOf(*this).setObjectName(QString::fromStdString(value));
-}
-
-int TControl::Left() const
-{
-    return placed(*this).x();
-}
-
-void TControl::SetLeft(int value)
-{
-    QWidget& w = placed(*this);
-    w.move(value, w.y());
-}
-
-int TControl::Top() const
-{
-    return placed(*this).y();
-}
-
-void TControl::SetTop(int value)
-{
-    QWidget& w = placed(*this);
-    w.move(w.x(), value);
-}
-
-int TControl::Width() const
-{
-    return placed(*this).width();
-}
-
-void TControl::SetWidth(int value)
-{
-    QWidget& w = placed(*this);
-    w.resize(value, w.height());
-}
-
-int TControl::Height() const
-{
-    return placed(*this).height();
-}
-
-void TControl::SetHeight(int value)
-{
-    QWidget& w = placed(*this);
-    w.resize(w.width(), value);
-}
-
-bool TControl::Visible() const
-{
-    return !widgetOf(*this).isHidden();
-}
-
-void TControl::SetVisible(bool value)
-{
-    widgetOf(*this).setVisible(value);
-}
-
-bool TControl::Enabled() const
-{
-    return widgetOf(*this).isEnabled();
-}
-
-void TControl::SetEnabled(bool value)
-{
-    widgetOf(*this).setEnabled(value);
-}
-
-void TControl::SetFontName(const String& value)
-{
-    QWidget& w = widgetOf(*this);
-    QFont font = w.font();
-    font.setFamilies(fontFamilies(QString::fromStdString(value)));
-    w.setFont(font);
-}
-
-// The character height is Qt's pixel size; the cell height would include the internal
-// leading, which Qt cannot ask for.
-bool TControl::SetFontHeight(int value)
-{
-    if (value >= 0 || value == std::numeric_limits<int>::min())
-        return false;
-    QWidget& w = widgetOf(*this);
-    QFont font = w.font();
-    font.setPixelSize(-value);
-    w.setFont(font);
-    return true;
-}
-
-void TControl::SetFontStyle(TFontStyles value)
-{
-    QWidget& w = widgetOf(*this);
-    QFont font = w.font();
-    font.setBold(value.testFlag(fsBold));
-    font.setItalic(value.testFlag(fsItalic));
-    font.setUnderline(value.testFlag(fsUnderline));
-    font.setStrikeOut(value.testFlag(fsStrikeOut));
-    w.setFont(font);
-}
-
-// Qt's fonts are Unicode: a character set picks nothing.
-void TControl::SetFontCharset(TFontCharset) {}
-
-void TControl::SetFontColor(TColor value)
-{
-    QWidget& w = widgetOf(*this);
-    QPalette palette = w.palette();
-    palette.setColor(QPalette::WindowText, palette.color(qt::paletteRole(value)));
-    w.setPalette(palette);
-}
-
-bool TWinControl::TabStop() const
-{
-    return (widgetOf(*this).focusPolicy() & Qt::TabFocus) != 0;
-}
-
-void TWinControl::SetTabStop(bool value)
-{
-    widgetOf(*this).setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-} // namespace vcl
+} // namespace vcl::port

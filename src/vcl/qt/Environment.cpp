@@ -7,7 +7,7 @@
 #include <pwd.h>
 #include <string>
 
-namespace vcl {
+namespace vcl::qt {
 
 namespace {
 
@@ -88,4 +88,4 @@ void keepToExistingPlaces()
     }
 }
 
-} // namespace vcl
+} // namespace vcl::qt

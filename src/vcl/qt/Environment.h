@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vcl {
+namespace vcl::qt {
 
 // Keeps Qt and the libraries under it from leaving anything behind, before Qt starts: the
 // program creates no file or directory and starts no process.
@@ -14,4 +14,4 @@ namespace vcl {
 //   run), when there is one.
 void keepToExistingPlaces();
 
-} // namespace vcl
+} // namespace vcl::qt

@@ -1,5 +1,8 @@
 #include "Fonts.h"
 
+#include "Port.h"
+#include "Widgets.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -8,44 +11,25 @@
 #include <stdexcept>
 #include <string>
 
-namespace vcl {
-
-namespace {
-
-const QString fontFolder = QStringLiteral(":/fonts/");
-
-struct Substitution {
-    const char* family;
-    const char* replacement;
-};
-
-const Substitution substitutions[] = {
-    {"Comic Sans MS", "Comic Relief"},
-    {"MS Sans Serif", "Liberation Sans"},
-};
-
-} // namespace
+namespace vcl::qt {
 
 void registerEmbeddedFonts()
 {
-    const QStringList files = QDir(fontFolder).entryList(QDir::Files, QDir::Name);
+    const QString folder = QStringLiteral(":/fonts/");
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString& file : files) {
-        const QString path = fontFolder + file;
+        const QString path = folder + file;
         if (QFontDatabase::addApplicationFont(path) < 0)
             throw std::runtime_error("Cannot register the embedded font " + path.toStdString());
     }
-
-    for (const Substitution& s : substitutions)
-        QFont::insertSubstitution(QString::fromLatin1(s.family),
-                                  QString::fromLatin1(s.replacement));
+    // The controls are given the stand-ins by name; any other font asked for by a face a
+    // layout names finds them too.
+    for (const port::FontStandIns& entry : port::fontStandIns()) {
+        QStringList standIns;
+        for (const String& standIn : entry.standIns)
+            standIns << toQt(standIn);
+        QFont::insertSubstitutions(toQt(entry.face), standIns);
+    }
 }
 
-QStringList fontFamilies(const QString& family)
-{
-    const QStringList standIns = QFont::substitutes(family);
-    if (standIns.isEmpty() || QFontDatabase::families().contains(family, Qt::CaseInsensitive))
-        return {family};
-    return standIns;
-}
-
-} // namespace vcl
+} // namespace vcl::qt

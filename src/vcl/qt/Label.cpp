@@ -1,27 +1,11 @@
 #include "Widgets.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace vcl {
+namespace vcl::qt {
 
-TLabel::TLabel(TWinControl& parent) : TControl(&parent)
-{
-    setPeer(qt::makePeer(*this, new qt::LabelWidget(*this, qt::parentWidget(parent))));
-}
-
-void TLabel::update()
-{
-    static_cast<qt::LabelWidget*>(peer().widget.data())->showLines();
-}
-
-namespace qt {
-
-LabelWidget::LabelWidget(TLabel& label, QWidget* parent)
-    : QLabel(parent)
-    , label_(label)
-    , lines_(QString())
+LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent), lines_(QString())
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -30,14 +14,12 @@ LabelWidget::LabelWidget(TLabel& label, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void LabelWidget::showLines()
+void LabelWidget::setLines(const QStringList& lines)
 {
-    lines_.clear();
-    for (const String& line : label_.Lines())
-        lines_.append(toQt(line));
-    // QLabel breaks plain text at line feeds only.
+    lines_ = lines;
+    // QLabel breaks plain text at line feeds only; its text is what assistive technology
+    // reads.
     setText(lines_.join(QLatin1Char('\n')));
-    adjustBounds();
     update();
 }
 
@@ -48,32 +30,6 @@ QSize LabelWidget::textSize() const
     for (const QString& line : lines_)
         width = std::max(width, metrics.horizontalAdvance(line));
     return {width, metrics.height() * static_cast<int>(lines_.size())};
-}
-
-// A label out of sight takes its size when it is next looked at (settleBounds): the form
-// reader gives a caption and then a font's height, name and style one at a time, and each
-// measure in between would load a font that nothing shows. AutoSize turned off still takes
-// the size it owed while it was on.
-void LabelWidget::adjustBounds()
-{
-    if (label_.AutoSize())
-        boundsStale_ = true;
-    if (!label_.AutoSize() || isVisible())
-        settleBounds();
-}
-
-void LabelWidget::settleBounds()
-{
-    if (!boundsStale_)
-        return;
-    boundsStale_ = false;
-    resize(textSize());
-}
-
-void LabelWidget::showEvent(QShowEvent* event)
-{
-    settleBounds();
-    QLabel::showEvent(event);
 }
 
 // Each row is drawn at the font's height below the last, the way the layout measured it
@@ -90,12 +46,4 @@ void LabelWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void LabelWidget::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange)
-        adjustBounds();
-    QLabel::changeEvent(event);
-}
-
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

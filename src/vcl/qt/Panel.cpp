@@ -3,20 +3,7 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-namespace vcl {
-
-TPanel::TPanel(TWinControl& parent) : TWinControl(&parent)
-{
-    setPeer(qt::makePeer(*this, new qt::PanelWidget(*this, qt::parentWidget(parent))));
-}
-
-void TPanel::SetBevelOuter(TPanelBevel value)
-{
-    bevelOuter_ = value;
-    peer().widget->update();
-}
-
-namespace qt {
+namespace vcl::qt {
 
 PanelWidget::PanelWidget(TPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel)
 {
@@ -33,5 +20,4 @@ void PanelWidget::paintEvent(QPaintEvent*)
     qDrawShadePanel(&painter, rect(), palette(), bevel == TPanelBevel::bvLowered, 1);
 }
 
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

@@ -2,51 +2,16 @@
 
 #include <QKeyEvent>
 
-namespace vcl {
-
-TRadioButton::TRadioButton(TWinControl& parent) : TWinControl(&parent)
-{
-    setPeer(qt::makePeer(*this, new qt::RadioWidget(*this, qt::parentWidget(parent))));
-    SetTabStop(false);
-}
-
-String TRadioButton::Caption() const
-{
-    return qt::fromQt(qt::widget(this)->text());
-}
-
-void TRadioButton::SetCaption(const String& value)
-{
-    qt::widget(this)->setText(qt::toQt(value));
-}
-
-bool TRadioButton::Checked() const
-{
-    return qt::widget(this)->isChecked();
-}
-
-void TRadioButton::SetChecked(bool value)
-{
-    qt::widget(this)->setChecked(value);
-}
-
-namespace qt {
+namespace vcl::qt {
 
 RadioWidget::RadioWidget(TRadioButton& button, QWidget* parent) : QRadioButton(parent)
 {
-    // Qt's own grouping would take in the radio buttons of nested panels too, and would make
-    // whichever button has the focus the tab stop; the group here is this parent's buttons.
+    // The group is the parent's radio buttons, kept by the button itself (TRadioButton::
+    // SetChecked): Qt's own grouping would take in the radio buttons of nested panels too,
+    // would make whichever button has the focus the tab stop, and would refuse to clear the
+    // checked one.
     setAutoExclusive(false);
-    connect(this, &QAbstractButton::toggled, this, [this, &button](bool checked) {
-        button.SetTabStop(checked);
-        if (!checked || !parentWidget())
-            return;
-        for (auto* sibling :
-             parentWidget()->findChildren<RadioWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (sibling != this)
-                sibling->setChecked(false);
-        }
-    });
+    connect(this, &QAbstractButton::clicked, this, [&button] { port::checked(button); });
 }
 
 // A click checks a radio button; it never clears it.
@@ -68,6 +33,8 @@ RadioWidget* RadioWidget::neighbour(bool forward) const
     return nullptr;
 }
 
+// Qt's own arrow keys move by the buttons' places and stop at the ends; these go round the
+// group in tab order.
 void RadioWidget::keyPressEvent(QKeyEvent* event)
 {
     bool forward = false;
@@ -93,5 +60,4 @@ void RadioWidget::keyPressEvent(QKeyEvent* event)
     }
 }
 
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

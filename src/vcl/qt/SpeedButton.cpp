@@ -4,29 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-namespace vcl {
+namespace vcl::qt {
 
-TSpeedButton::TSpeedButton(TWinControl& parent) : TControl(&parent)
-{
-    setPeer(qt::makePeer(*this, new qt::SpeedButtonWidget(*this, qt::parentWidget(parent))));
-}
-
-String TSpeedButton::Caption() const
-{
-    return qt::fromQt(qt::widget(this)->text());
-}
-
-void TSpeedButton::SetCaption(const String& value)
-{
-    qt::widget(this)->setText(qt::toQt(value));
-}
-
-bool TSpeedButton::Down() const
-{
-    return static_cast<const qt::SpeedButtonWidget*>(qt::widget(this))->isDownNow();
-}
-
-namespace qt {
 
 SpeedButtonWidget::SpeedButtonWidget(TSpeedButton& button, QWidget* parent)
     : QAbstractButton(parent)
@@ -105,5 +84,4 @@ void SpeedButtonWidget::setOver(bool over)
     update();
 }
 
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

@@ -1,12 +1,13 @@
 #pragma once
 
-// The Qt port's side of the controls: each control's peer is a Qt widget of the matching
+// The Qt port's side of the controls: each control's peer holds a Qt widget of the matching
 // kind, which knows its control and tells it of what the user does.
 
 #include "Button.h"
 #include "Form.h"
 #include "Label.h"
 #include "Panel.h"
+#include "Port.h"
 #include "RadioButton.h"
 #include "SpeedButton.h"
 #include "Widget.h"
@@ -23,16 +24,7 @@
 #include <memory>
 #include <optional>
 
-class QEventLoop;
-
-namespace vcl {
-
-struct TControl::Peer {
-    // Null once Qt has taken the widget down (with its window, say).
-    QPointer<QWidget> widget;
-};
-
-namespace qt {
+namespace vcl::qt {
 
 // The layer's UTF-8 text as Qt's and back. A U+FEFF at the start is kept, as the text's own
 // character (QString::fromStdString would drop it as a byte order mark).
@@ -47,11 +39,35 @@ constexpr QPalette::ColorRole paletteRole(TColor color)
     return color == TColor::clBtnFace ? QPalette::Button : QPalette::WindowText;
 }
 
-// The peer of `control`, shown by `widget`; the control owns the widget from here on.
-std::unique_ptr<TControl::Peer> makePeer(TControl& control, QWidget* widget);
+// What every peer of the port has: the widget that shows its control.
+class WidgetHolder {
+public:
+    virtual ~WidgetHolder() = default;
+    // Null once Qt has taken the widget down (with its window, say).
+    QWidget* widget() const { return widget_.data(); }
 
-// The widget of a control's parent, for a new control's widget to go in.
-QWidget* parentWidget(TWinControl& parent);
+protected:
+    void hold(TControl& control, QWidget* widget);
+    void release();
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+// A peer that maps the common calls onto its widget; the control owns the widget through it.
+template <class Base>
+class WidgetPeer : public Base, public WidgetHolder {
+public:
+    WidgetPeer(TControl& control, QWidget* widget) { hold(control, widget); }
+    ~WidgetPeer() override { release(); }
+
+    void setName(const String& name) override;
+    void setBounds(int left, int top, int width, int height) override;
+    void setText(const String& text) override;
+    void setFont(const TFontParts& own, const TFontParts& resolved) override;
+    void setVisible(bool visible) override;
+    void setEnabled(bool enabled) override;
+};
 
 class FormWidget : public QWidget {
     Q_OBJECT
@@ -62,13 +78,15 @@ public:
     TForm* form() const { return form_; }
     void release() { form_ = nullptr; }
 
-    void applyWindowFlags();
-    // The first showing's check of the laid-out place (see TForm::Show).
-    void placeOnFirstShow();
+    void applyWindowFlags(TFormBorderStyle style, TBorderIcons icons);
+    // The frame around the window as far as it is known: the window system's, that of a
+    // form framed before, or none; `guessed` says which.
+    QMargins frameMargins(bool& guessed) const;
     // The place is the user's from here on.
     void stopPlacing() { placeGuessed_ = false; }
+    void startPlacing(bool guessed) { placeGuessed_ = guessed; }
 
-    QEventLoop* modalLoop = nullptr;
+    bool fixedSize = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,46 +95,32 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Where the frame goes if laid out at `place`: there, or as near as keeps it on the screen.
-    QPoint keptOnScreen(QPoint place, const QMargins& frameMargins) const;
-    // The frame around the window, once it is known.
-    std::optional<QMargins> frameMargins() const;
+    // The frame the window system gives, once it has framed the window.
+    std::optional<QMargins> knownFrameMargins() const;
     void checkPlaceWithFrame();
 
     TForm* form_;
-    bool placed_ = false;       // the laid-out place has been checked against the screen
-    bool placeGuessed_ = false; // ... with frame margins guessed before the window manager's
-    QPoint placeAskedFor_;
-    static QMargins knownFrameMargins_; // the window manager's frame, once one form has it
+    bool placeGuessed_ = false; // the place was checked with frame margins guessed
+    static QMargins lastFrameMargins_; // the window manager's frame, once one form has it
 };
 
 class LabelWidget : public QLabel {
     Q_OBJECT
 public:
-    LabelWidget(TLabel& label, QWidget* parent);
+    LabelWidget(QWidget* parent);
 
+    void setLines(const QStringList& lines);
     // The size the text needs.
     QSize textSize() const;
-    // Shows the label's lines and, with AutoSize, takes their size.
-    void showLines();
-    // With AutoSize, takes the size of the text now if a new caption or font has not yet
-    // been measured.
-    void settleBounds();
 
     QSize sizeHint() const override { return textSize(); }
     QSize minimumSizeHint() const override { return textSize(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void adjustBounds();
-
-    TLabel& label_;
     QStringList lines_;
-    bool boundsStale_ = false;
 };
 
 class RadioWidget : public QRadioButton {
@@ -175,5 +179,4 @@ private:
     bool over_ = false;
 };
 
-} // namespace qt
-} // namespace vcl
+} // namespace vcl::qt

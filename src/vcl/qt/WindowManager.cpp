@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace vcl {
+namespace vcl::qt {
 
 namespace {
 
@@ -94,4 +94,4 @@ void restoreWindowFunctions(QWidget& window, const std::vector<std::uint32_t>& s
         writeHints(*w, saved);
 }
 
-} // namespace vcl
+} // namespace vcl::qt

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace vcl {
+namespace vcl::qt {
 
 // What the window manager lets the user do with a window, as the window asks for it: on X11,
 // its Motif hints. Elsewhere these do nothing. Window managers take these as requests:
@@ -16,4 +16,4 @@ namespace vcl {
 std::vector<std::uint32_t> blockWindowFunctions(QWidget& window);
 void restoreWindowFunctions(QWidget& window, const std::vector<std::uint32_t>& saved);
 
-} // namespace vcl
+} // namespace vcl::qt

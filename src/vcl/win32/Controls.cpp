@@ -1,10 +1,10 @@
 // The controls as the system's own: a label is a STATIC control, a radio button and a button
 // are BUTTON controls, a panel and a speed button are windows of classes of the port's own.
-// Every window is placed at its laid-out coordinates scaled to the screen (see scaled()); the
-// getters give the laid-out ones.
+// Every window is placed at its laid-out coordinates scaled to the screen (see scaled()).
 
-#include "Port.h"
+#include "Peers.h"
 
+#include "Button.h"
 #include "Form.h"
 #include "Label.h"
 #include "Panel.h"
@@ -15,17 +15,13 @@
 
 #include <unordered_map>
 
-namespace vcl {
-
-namespace win32 {
+namespace vcl::win32 {
 
 namespace {
 
-using Kind = TControl::Peer::Kind;
-
-std::unordered_map<HWND, TControl*>& registry()
+std::unordered_map<HWND, WindowHolder*>& registry()
 {
-    static std::unordered_map<HWND, TControl*> windows;
+    static std::unordered_map<HWND, WindowHolder*> windows;
     return windows;
 }
 
@@ -41,16 +37,9 @@ void setStyle(HWND window, DWORD flag, bool on)
         SetWindowLongPtrW(window, GWL_STYLE, changed);
 }
 
-void place(TControl::Peer& peer)
+const WindowHolder* peerOf(const port::Peer& peer)
 {
-    if (peer.kind == Kind::Form) {
-        placeForm(peer);
-        return;
-    }
-    const int width = peer.deviceSize ? peer.deviceSize->cx : scaled(peer.width);
-    const int height = peer.deviceSize ? peer.deviceSize->cy : scaled(peer.height);
-    SetWindowPos(peer.window, nullptr, scaled(peer.left), scaled(peer.top), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return dynamic_cast<const WindowHolder*>(&peer);
 }
 
 // A BUTTON's notification: a click on a button; a radio button checked by a click, an arrow key
@@ -62,10 +51,9 @@ void notify(TControl& control, WORD code)
     if (auto* button = dynamic_cast<TButton*>(&control)) {
         fire(button->OnClick, button);
     } else if (auto* radio = dynamic_cast<TRadioButton*>(&control)) {
-        if (radio->Checked())
-            radio->SetChecked(true); // clears the rest of the group
-        else if (radio->Parent())
-            updateRadioGroup(*radio->Parent());
+        const WindowHolder* peer = peerOf(radio->peer());
+        if (SendMessageW(peer->window, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            port::checked(*radio);
     }
 }
 
@@ -97,7 +85,7 @@ bool pointerOver(HWND window)
     return PtInRect(&client, at) != FALSE;
 }
 
-void setOver(TControl::Peer& peer, bool over)
+void setOver(WindowHolder& peer, bool over)
 {
     if (peer.over == over)
         return;
@@ -105,9 +93,9 @@ void setOver(TControl::Peer& peer, bool over)
     InvalidateRect(peer.window, nullptr, FALSE);
 }
 
-void paintSpeedButton(TSpeedButton& button, HDC dc)
+void paintSpeedButton(const TSpeedButton& button, HDC dc)
 {
-    const TControl::Peer& peer = button.peer();
+    const WindowHolder& peer = *peerOf(button.peer());
     RECT face{};
     GetClientRect(peer.window, &face);
     const bool enabled = IsWindowEnabled(peer.window) != FALSE;
@@ -134,7 +122,7 @@ LRESULT speedButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     auto* button = dynamic_cast<TSpeedButton*>(control);
     if (!button)
         return DefWindowProcW(window, message, wParam, lParam);
-    TControl::Peer& peer = button->peer();
+    WindowHolder& peer = *holder(window);
     switch (message) {
     case WM_MOUSEACTIVATE:
         // A click on it leaves the focus, and the activation, where they are.
@@ -250,42 +238,192 @@ LRESULT guarded(Handler handler, HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
-} // namespace
 
-HWND window(const TControl* control)
+// Makes a child window of `parent` for `peer`, visible (as a control is until told
+// otherwise), at no place until the control is placed; throws EStartupError when it cannot.
+void createChild(WindowHolder& peer, TWinControl& parent, const wchar_t* windowClass, DWORD style,
+                 DWORD exStyle = 0)
 {
-    return control ? control->peer().window : nullptr;
+    ensureSystem();
+    const int id = nextId++;
+    const WindowHolder* in = peerOf(parent.peer());
+    HWND window = CreateWindowExW(
+        exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0,
+        in->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+        nullptr);
+    if (!window)
+        throw EStartupError("cannot create a window: " + lastError());
+    peer.window = window;
+    registerWindow(window, peer);
 }
 
-TControl* control(HWND window)
+using ControlPeer = WindowPeer<port::Peer>;
+
+} // namespace
+
+// ---- the peers -----------------------------------------------------------------------------
+
+WindowHolder::~WindowHolder()
+{
+    if (!window)
+        return;
+    endPress(*this);
+    unregisterWindow(window);
+    DestroyWindow(window);
+}
+
+WindowHolder* holder(HWND window)
 {
     const auto found = registry().find(window);
     return found == registry().end() ? nullptr : found->second;
 }
 
-void registerWindow(HWND window, TControl& control)
+template <class Base>
+void WindowPeer<Base>::setBounds(int left, int top, int width, int height)
 {
-    registry()[window] = &control;
+    // A label keeps the size of its text as measured, in the screen's pixels.
+    const bool textSize = measured && width == measuredWidth && height == measuredHeight;
+    SetWindowPos(window, nullptr, scaled(left), scaled(top),
+                 textSize ? measured->cx : scaled(width), textSize ? measured->cy : scaled(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+template <class Base>
+void WindowPeer<Base>::setText(const String& text)
+{
+    caption = text;
+    std::wstring shown = wide(text);
+    if (kind == Kind::Label) {
+        // A STATIC control breaks its lines at CR LF.
+        std::wstring lines;
+        for (const wchar_t c : shown) {
+            if (c == L'\n')
+                lines += L'\r';
+            lines += c;
+        }
+        shown = lines;
+    }
+    // A speed button draws its caption itself; its window's text is what assistive technology
+    // reads.
+    SetWindowTextW(window, shown.c_str());
+    if (kind == Kind::SpeedButton || kind == Kind::Label)
+        InvalidateRect(window, nullptr, kind == Kind::Label);
+}
+
+template <class Base>
+void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
+{
+    font = completed(resolved);
+    fontHandle = win32::fontHandle(font);
+    switch (kind) {
+    case Kind::Label:
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
+        InvalidateRect(window, nullptr, TRUE);
+        break;
+    case Kind::RadioButton:
+    case Kind::Button:
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), TRUE);
+        break;
+    case Kind::SpeedButton:
+        InvalidateRect(window, nullptr, FALSE);
+        break;
+    case Kind::Form:
+    case Kind::Panel:
+        break;
+    }
+}
+
+template <class Base>
+void WindowPeer<Base>::setVisible(bool visible)
+{
+    if (visible) {
+        ShowWindow(window, SW_SHOWNA);
+        return;
+    }
+    const HWND focus = GetFocus();
+    const bool hadFocus = focus && (focus == window || IsChild(window, focus));
+    endPresses(control);
+    ShowWindow(window, SW_HIDE);
+    // The focus goes on to the form's first control rather than to the form itself.
+    if (hadFocus)
+        focusFirst(GetAncestor(window, GA_ROOT));
+}
+
+template <class Base>
+void WindowPeer<Base>::setEnabled(bool enabled)
+{
+    EnableWindow(window, enabled);
+}
+
+template <class Base>
+void WindowPeer<Base>::setTabStop(bool tabStop)
+{
+    setStyle(window, WS_TABSTOP, tabStop);
+}
+
+template <class Base>
+void WindowPeer<Base>::setChecked(bool checked)
+{
+    SendMessageW(window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+template <class Base>
+void WindowPeer<Base>::setBevel(TPanelBevel)
+{
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// The widest line by as many rows as there are lines, each row the font's height.
+template <class Base>
+port::Extent WindowPeer<Base>::textExtent(const std::vector<String>& lines) const
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, fontHandle);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE size{0, metrics.tmHeight * static_cast<LONG>(lines.size())};
+    for (const String& line : lines) {
+        const std::wstring w = wide(line);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &extent);
+        size.cx = std::max(size.cx, extent.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    auto& self = const_cast<WindowPeer&>(*this);
+    self.measured = size;
+    self.measuredWidth = unscaled(size.cx);
+    self.measuredHeight = unscaled(size.cy);
+    return {self.measuredWidth, self.measuredHeight};
+}
+
+template class WindowPeer<port::Peer>;
+template class WindowPeer<port::FormPeer>;
+
+// ---- the windows ---------------------------------------------------------------------------
+
+HWND window(const TControl* control)
+{
+    if (!control)
+        return nullptr;
+    const WindowHolder* peer = peerOf(control->peer());
+    return peer ? peer->window : nullptr;
+}
+
+TControl* control(HWND window)
+{
+    WindowHolder* peer = holder(window);
+    return peer ? &peer->control : nullptr;
+}
+
+void registerWindow(HWND window, WindowHolder& holder)
+{
+    registry()[window] = &holder;
 }
 
 void unregisterWindow(HWND window)
 {
     registry().erase(window);
-}
-
-HWND createChild(TControl& control, TWinControl& parent, const wchar_t* windowClass, DWORD style,
-                 DWORD exStyle)
-{
-    ensureSystem();
-    const int id = nextId++;
-    HWND window = CreateWindowExW(
-        exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0,
-        parent.peer().window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-        GetModuleHandleW(nullptr), nullptr);
-    if (!window)
-        throw EStartupError("cannot create a window: " + lastError());
-    registerWindow(window, control);
-    return window;
 }
 
 bool containerMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -302,8 +440,8 @@ bool containerMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     case WM_CTLCOLORBTN: {
         // Labels and radio buttons lie on the parent's face, in their font's colour.
         auto* dc = reinterpret_cast<HDC>(wParam);
-        const TControl* child = control(reinterpret_cast<HWND>(lParam));
-        SetTextColor(dc, systemColor(child ? child->peer().font.color : TColor::clWindowText));
+        const WindowHolder* child = holder(reinterpret_cast<HWND>(lParam));
+        SetTextColor(dc, systemColor(child ? child->font.color : TColor::clWindowText));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         result = reinterpret_cast<LRESULT>(faceBrush());
         return true;
@@ -323,7 +461,7 @@ LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
     return guarded(speedButtonMessage, window, message, wParam, lParam);
 }
 
-void endPress(TControl::Peer& peer)
+void endPress(WindowHolder& peer)
 {
     if (peer.kind != Kind::SpeedButton)
         return;
@@ -338,384 +476,47 @@ void endPress(TControl::Peer& peer)
 
 void endPresses(TControl& control)
 {
-    endPress(control.peer());
+    if (auto* peer = dynamic_cast<WindowHolder*>(&control.peer()))
+        endPress(*peer);
     if (auto* container = dynamic_cast<TWinControl*>(&control)) {
         for (const auto& child : container->Controls())
             endPresses(*child);
     }
 }
 
-void applyFont(TControl& control)
+} // namespace vcl::win32
+
+namespace vcl::port {
+
+std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& parent)
 {
-    TControl::Peer& peer = control.peer();
-    Font font = control.Parent() ? control.Parent()->peer().font : Font{};
-    const FontParts& own = peer.ownFont;
-    if (own.name)
-        font.name = *own.name;
-    if (own.height)
-        font.height = *own.height;
-    if (own.style)
-        font.style = *own.style;
-    if (own.charset)
-        font.charset = *own.charset;
-    if (own.color)
-        font.color = *own.color;
-    peer.font = font;
-    peer.fontHandle = fontHandle(font);
-    switch (peer.kind) {
+    using namespace win32;
+    auto peer = std::make_unique<ControlPeer>(kind, control);
+    switch (kind) {
     case Kind::Label:
-        SendMessageW(peer.window, WM_SETFONT, reinterpret_cast<WPARAM>(peer.fontHandle), FALSE);
-        // Measures the text again in the new font.
-        static_cast<TLabel&>(control).SetAutoSize(static_cast<TLabel&>(control).AutoSize());
+        // Left-aligned lines with no wrapping; an ampersand is a character like another.
+        createChild(*peer, parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX);
         break;
     case Kind::RadioButton:
+        // Checked by a click anywhere in it, or by an arrow key's move, as the system does it;
+        // the group is the parent's (see the form's arrangeTabOrder).
+        createChild(*peer, parent, L"BUTTON", BS_AUTORADIOBUTTON);
+        break;
     case Kind::Button:
-        SendMessageW(peer.window, WM_SETFONT, reinterpret_cast<WPARAM>(peer.fontHandle), TRUE);
+        createChild(*peer, parent, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP);
+        break;
+    case Kind::Panel:
+        // The dialog manager's Tab and arrows go into it.
+        createChild(*peer, parent, panelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
         break;
     case Kind::SpeedButton:
-        InvalidateRect(peer.window, nullptr, FALSE);
+        // No tab stop, and it never takes the focus.
+        createChild(*peer, parent, speedButtonClass, 0);
         break;
     case Kind::Form:
-    case Kind::Panel:
-        break;
+        return nullptr;
     }
-    if (auto* container = dynamic_cast<TWinControl*>(&control)) {
-        for (const auto& child : container->Controls())
-            applyFont(*child);
-    }
-}
-
-void updateRadioGroup(TWinControl& parent)
-{
-    for (const auto& child : parent.Controls()) {
-        if (auto* radio = dynamic_cast<TRadioButton*>(child.get()))
-            setStyle(radio->peer().window, WS_TABSTOP, radio->Checked());
-    }
-}
-
-} // namespace win32
-
-using win32::scaled;
-using win32::unscaled;
-using Kind = TControl::Peer::Kind;
-
-namespace {
-
-// Makes the peer of `control`, a child window of `windowClass` in `parent`.
-std::unique_ptr<TControl::Peer> childPeer(TControl& control, Kind kind, TWinControl& parent,
-                                          const wchar_t* windowClass, DWORD style,
-                                          DWORD exStyle = 0)
-{
-    auto peer = std::make_unique<TControl::Peer>(kind, control);
-    peer->window = win32::createChild(control, parent, windowClass, style, exStyle);
     return peer;
 }
 
-void setWindowText(const TControl::Peer& peer, const String& text)
-{
-    SetWindowTextW(peer.window, win32::wide(text).c_str());
-}
-
-} // namespace
-
-// ---- every control ------------------------------------------------------------------------
-
-TControl::TControl(TWinControl* parent) : parent_(parent) {}
-
-void TControl::setPeer(std::unique_ptr<Peer> peer)
-{
-    peer_ = std::move(peer);
-}
-
-TControl::~TControl()
-{
-    if (!peer_ || !peer_->window)
-        return;
-    win32::endPress(*peer_);
-    win32::unregisterWindow(peer_->window);
-    DestroyWindow(peer_->window);
-}
-
-void TControl::SetName(const String& value)
-{
-    name_ = value;
-}
-
-int TControl::Left() const
-{
-    return peer().left;
-}
-
-void TControl::SetLeft(int value)
-{
-    peer().left = value;
-    win32::place(peer());
-}
-
-int TControl::Top() const
-{
-    return peer().top;
-}
-
-void TControl::SetTop(int value)
-{
-    peer().top = value;
-    win32::place(peer());
-}
-
-int TControl::Width() const
-{
-    return peer().width;
-}
-
-void TControl::SetWidth(int value)
-{
-    peer().width = value;
-    peer().deviceSize.reset();
-    win32::place(peer());
-}
-
-int TControl::Height() const
-{
-    return peer().height;
-}
-
-void TControl::SetHeight(int value)
-{
-    peer().height = value;
-    peer().deviceSize.reset();
-    win32::place(peer());
-}
-
-bool TControl::Visible() const
-{
-    return (GetWindowLongPtrW(peer().window, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void TControl::SetVisible(bool value)
-{
-    Peer& p = peer();
-    if (p.kind == Kind::Form) {
-        if (value)
-            static_cast<TForm&>(*this).Show();
-        else
-            win32::hideForm(static_cast<TForm&>(*this));
-        return;
-    }
-    if (Visible() == value)
-        return;
-    if (value) {
-        ShowWindow(p.window, SW_SHOWNA);
-        return;
-    }
-    const HWND focus = GetFocus();
-    const bool hadFocus = focus && (focus == p.window || IsChild(p.window, focus));
-    win32::endPresses(*this);
-    ShowWindow(p.window, SW_HIDE);
-    // The focus goes on to the form's first control rather than to the form itself.
-    if (hadFocus)
-        win32::focusFirst(GetAncestor(p.window, GA_ROOT));
-}
-
-bool TControl::Enabled() const
-{
-    return IsWindowEnabled(peer().window) != FALSE;
-}
-
-void TControl::SetEnabled(bool value)
-{
-    EnableWindow(peer().window, value);
-}
-
-void TControl::SetFontName(const String& value)
-{
-    peer().ownFont.name = value;
-    win32::applyFont(*this);
-}
-
-// GDI takes a negative height as the character height, as the layouts mean it; the positive
-// kind (the cell height) is refused as on the other ports.
-bool TControl::SetFontHeight(int value)
-{
-    if (value >= 0)
-        return false;
-    peer().ownFont.height = value;
-    win32::applyFont(*this);
-    return true;
-}
-
-void TControl::SetFontStyle(TFontStyles value)
-{
-    peer().ownFont.style = value;
-    win32::applyFont(*this);
-}
-
-void TControl::SetFontCharset(TFontCharset value)
-{
-    peer().ownFont.charset = value;
-    win32::applyFont(*this);
-}
-
-void TControl::SetFontColor(TColor value)
-{
-    peer().ownFont.color = value;
-    win32::applyFont(*this);
-    InvalidateRect(peer().window, nullptr, TRUE);
-}
-
-bool TWinControl::TabStop() const
-{
-    return (GetWindowLongPtrW(peer().window, GWL_STYLE) & WS_TABSTOP) != 0;
-}
-
-void TWinControl::SetTabStop(bool value)
-{
-    win32::setStyle(peer().window, WS_TABSTOP, value);
-}
-
-// ---- labels -------------------------------------------------------------------------------
-
-TLabel::TLabel(TWinControl& parent) : TControl(&parent)
-{
-    // Left-aligned lines with no wrapping; an ampersand is a character like another.
-    setPeer(childPeer(*this, Kind::Label, parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX));
-    win32::applyFont(*this);
-}
-
-void TLabel::update()
-{
-    Peer& p = peer();
-    std::wstring text;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i > 0)
-            text += L"\r\n";
-        text += win32::wide(lines_[i]);
-    }
-    SetWindowTextW(p.window, text.c_str());
-    if (!autoSize_) {
-        InvalidateRect(p.window, nullptr, TRUE);
-        return;
-    }
-    // The widest line by as many rows as there are lines, each row the font's height.
-    HDC dc = GetDC(p.window);
-    HGDIOBJ old = SelectObject(dc, p.fontHandle);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SIZE size{0, metrics.tmHeight * static_cast<LONG>(lines_.size())};
-    for (const String& line : lines_) {
-        const std::wstring w = win32::wide(line);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &extent);
-        size.cx = std::max(size.cx, extent.cx);
-    }
-    SelectObject(dc, old);
-    ReleaseDC(p.window, dc);
-    p.deviceSize = size;
-    p.width = unscaled(size.cx);
-    p.height = unscaled(size.cy);
-    win32::place(p);
-    InvalidateRect(p.window, nullptr, TRUE);
-}
-
-// ---- radio buttons ------------------------------------------------------------------------
-
-TRadioButton::TRadioButton(TWinControl& parent) : TWinControl(&parent)
-{
-    // Checked by a click anywhere in it, or by an arrow key's move, as the system does it; the
-    // group is the parent's (see updateRadioGroup and TForm::ArrangeTabOrder).
-    setPeer(childPeer(*this, Kind::RadioButton, parent, L"BUTTON", BS_AUTORADIOBUTTON));
-    win32::applyFont(*this);
-}
-
-String TRadioButton::Caption() const
-{
-    return peer().caption;
-}
-
-void TRadioButton::SetCaption(const String& value)
-{
-    peer().caption = value;
-    setWindowText(peer(), value);
-}
-
-bool TRadioButton::Checked() const
-{
-    return SendMessageW(peer().window, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void TRadioButton::SetChecked(bool value)
-{
-    SendMessageW(peer().window, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
-    if (value) {
-        for (const auto& sibling : Parent()->Controls()) {
-            auto* radio = dynamic_cast<TRadioButton*>(sibling.get());
-            if (radio && radio != this)
-                SendMessageW(radio->peer().window, BM_SETCHECK, BST_UNCHECKED, 0);
-        }
-    }
-    win32::updateRadioGroup(*Parent());
-}
-
-// ---- buttons ------------------------------------------------------------------------------
-
-TButton::TButton(TWinControl& parent) : TWinControl(&parent)
-{
-    setPeer(childPeer(*this, Kind::Button, parent, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP));
-    win32::applyFont(*this);
-}
-
-String TButton::Caption() const
-{
-    return peer().caption;
-}
-
-void TButton::SetCaption(const String& value)
-{
-    peer().caption = value;
-    setWindowText(peer(), value);
-}
-
-// ---- panels -------------------------------------------------------------------------------
-
-TPanel::TPanel(TWinControl& parent) : TWinControl(&parent)
-{
-    // The dialog manager's Tab and arrows go into it.
-    setPeer(childPeer(*this, Kind::Panel, parent, win32::panelClass, WS_CLIPCHILDREN,
-                      WS_EX_CONTROLPARENT));
-    win32::applyFont(*this);
-}
-
-void TPanel::SetBevelOuter(TPanelBevel value)
-{
-    bevelOuter_ = value;
-    InvalidateRect(peer().window, nullptr, TRUE);
-}
-
-// ---- speed buttons ------------------------------------------------------------------------
-
-TSpeedButton::TSpeedButton(TWinControl& parent) : TControl(&parent)
-{
-    // No tab stop, and it never takes the focus.
-    setPeer(childPeer(*this, Kind::SpeedButton, parent, win32::speedButtonClass, 0));
-    win32::applyFont(*this);
-}
-
-String TSpeedButton::Caption() const
-{
-    return peer().caption;
-}
-
-void TSpeedButton::SetCaption(const String& value)
-{
-    peer().caption = value;
-    // Drawn by the button itself; the window's text is what assistive technology reads.
-    setWindowText(peer(), value);
-    InvalidateRect(peer().window, nullptr, FALSE);
-}
-
-bool TSpeedButton::Down() const
-{
-    return peer().pressed && peer().over;
-}
-
-} // namespace vcl
+} // namespace vcl::port

@@ -3,24 +3,21 @@
 // Keyboard navigation is the dialog manager's: IsDialogMessage, for the form a message is for,
 // moves the focus with Tab and Shift+Tab in z-order and with the arrows in a group of radio
 // buttons, enters panels (WS_EX_CONTROLPARENT), and turns Enter and Esc into IDOK and IDCANCEL.
-// ArrangeTabOrder therefore makes each parent's z-order its tab order.
+// arrangeTabOrder therefore makes each parent's z-order its tab order.
 
-#include "Port.h"
+#include "Peers.h"
 
 #include "Application.h"
+#include "Button.h"
 #include "Form.h"
 #include "Panel.h"
 #include "RadioButton.h"
 
 #include <algorithm>
 
-namespace vcl {
-
-namespace win32 {
+namespace vcl::win32 {
 
 namespace {
-
-using Kind = TControl::Peer::Kind;
 
 // An owned form is a popup, as the system's dialogs are; it looks the same as an overlapped
 // window, and Wine tells X11 window managers that it is a dialog, which they give the focus
@@ -48,6 +45,11 @@ TForm* formOf(HWND window)
     return dynamic_cast<TForm*>(control(window));
 }
 
+HWND windowOf(const TControl& control)
+{
+    return win32::window(&control);
+}
+
 bool isFocusable(HWND window)
 {
     return window && IsWindowVisible(window) && IsWindowEnabled(window);
@@ -57,10 +59,10 @@ bool isFocusable(HWND window)
 HWND firstTabStop(const TWinControl& parent)
 {
     for (TWinControl* child : parent.TabOrderedControls()) {
-        HWND window = child->peer().window;
+        HWND window = windowOf(*child);
         if (!isFocusable(window))
             continue;
-        if (child->peer().kind == Kind::Panel) {
+        if (dynamic_cast<TPanel*>(child)) {
             if (HWND inside = firstTabStop(*child))
                 return inside;
         } else if (child->TabStop()) {
@@ -81,11 +83,11 @@ void arrange(TWinControl& parent)
     const std::vector<TWinControl*> tabOrdered = parent.TabOrderedControls();
     std::vector<TControl*> order;
     for (TWinControl* child : tabOrdered) {
-        if (child->peer().kind == Kind::Panel)
+        if (dynamic_cast<TPanel*>(child))
             order.push_back(child);
     }
     for (TWinControl* child : tabOrdered) {
-        if (child->peer().kind != Kind::Panel)
+        if (!dynamic_cast<TPanel*>(child))
             order.push_back(child);
     }
     const auto& controls = parent.Controls();
@@ -97,29 +99,21 @@ void arrange(TWinControl& parent)
     HWND after = HWND_TOP;
     bool afterRadio = false;
     for (TControl* child : order) {
-        HWND window = child->peer().window;
+        HWND window = windowOf(*child);
         SetWindowPos(window, after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         after = window;
-        const bool radio = child->peer().kind == Kind::RadioButton;
+        const bool radio = dynamic_cast<TRadioButton*>(child) != nullptr;
         const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
         const bool group = !radio || !afterRadio;
         SetWindowLongPtrW(window, GWL_STYLE,
                           group ? style | WS_GROUP : style & ~static_cast<LONG_PTR>(WS_GROUP));
         afterRadio = radio;
     }
-    updateRadioGroup(parent);
     for (const auto& child : controls) {
-        if (auto* container = dynamic_cast<TWinControl*>(child.get());
-            container && child->peer().kind == Kind::Panel)
-            arrange(*container);
+        if (auto* panel = dynamic_cast<TPanel*>(child.get()))
+            arrange(*panel);
     }
-}
-
-bool anyModal()
-{
-    const auto& forms = allForms();
-    return std::any_of(forms.begin(), forms.end(), [](const TForm* f) { return f->Modal(); });
 }
 
 // Enter with a button focused clicks it, as Space does; Esc, and Enter elsewhere, do nothing.
@@ -128,18 +122,148 @@ void dialogKey(TForm& form, WORD id)
     if (id != IDOK)
         return;
     HWND focus = GetFocus();
-    if (!focus || !IsChild(form.peer().window, focus))
+    if (!focus || !IsChild(windowOf(form), focus))
         return;
     if (auto* button = dynamic_cast<TButton*>(control(focus)))
         fire(button->OnClick, button);
 }
+
+class FormPeer : public WindowPeer<port::FormPeer> {
+public:
+    explicit FormPeer(TForm& form) : WindowPeer(Kind::Form, form)
+    {
+        ensureSystem();
+        window = CreateWindowExW(formExStyle, formClass, L"",
+                                 formStyle(form.BorderStyle(), form.BorderIcons(), false), 0, 0, 0,
+                                 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // Without a display, Wine fails here and says nothing.
+        if (!window)
+            throw EStartupError("cannot create a window: " + lastError());
+        registerWindow(window, *this);
+        place();
+    }
+
+    TForm& form() const { return static_cast<TForm&>(control); }
+
+    // The frame at the laid-out place, around the laid-out client area.
+    void place()
+    {
+        const DWORD style = formStyle(form().BorderStyle(), form().BorderIcons(), owned);
+        RECT frame{0, 0, scaled(form().Width()), scaled(form().Height())};
+        AdjustWindowRectEx(&frame, style, FALSE, formExStyle);
+        SetWindowPos(window, nullptr, scaled(form().Left()), scaled(form().Top()),
+                     frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void setBounds(int, int, int, int) override { place(); }
+
+    void setText(const String& text) override
+    {
+        caption = text;
+        SetWindowTextW(window, wide(text).c_str());
+    }
+
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            show();
+        else
+            hide();
+    }
+
+    void setBorder(TFormBorderStyle, TBorderIcons) override { restyle(); }
+
+    void setColor(TColor) override { InvalidateRect(window, nullptr, TRUE); }
+
+    // The taskbar entry is the application window's.
+    void setTaskbarTitle(const String&) override {}
+
+    // An owned form stays above its owner and has no taskbar entry of its own.
+    void setOwner(port::FormPeer* owner) override
+    {
+        const auto* ownerPeer = dynamic_cast<const FormPeer*>(owner);
+        HWND ownerWindow = ownerPeer ? ownerPeer->window : nullptr;
+        SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerWindow));
+        owned = ownerWindow != nullptr;
+        restyle();
+    }
+
+    std::optional<Placement> placement() override
+    {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
+                             &monitor))
+            return std::nullopt;
+        const RECT& work = monitor.rcWork;
+        return Placement{
+            {unscaled(frame.left), unscaled(frame.top), unscaled(frame.right),
+             unscaled(frame.bottom)},
+            {unscaled(work.left), unscaled(work.top), unscaled(work.right), unscaled(work.bottom)}};
+    }
+
+    void show() override
+    {
+        ShowWindow(window, SW_SHOW);
+        // A window newly shown comes up on top; one already shown is brought there.
+        SetForegroundWindow(window);
+    }
+
+    void hide() override
+    {
+        endPresses(form());
+        ShowWindow(window, SW_HIDE);
+    }
+
+    void activate() override
+    {
+        if (IsWindowVisible(window))
+            SetForegroundWindow(window);
+    }
+
+    void beginModal(port::FormPeer* over) override
+    {
+        // Owned by the form it is shown over, it stays above it.
+        const auto* overPeer = dynamic_cast<const FormPeer*>(over);
+        HWND owner = overPeer ? overPeer->window : nullptr;
+        if (owner && owner != GetWindow(window, GW_OWNER))
+            setOwner(over);
+    }
+
+    void endModal() override {}
+
+    void setInert(bool on) override
+    {
+        if (on == inert || (on && !IsWindowEnabled(window)))
+            return;
+        inert = on;
+        if (IsWindow(window))
+            EnableWindow(window, !on);
+    }
+
+    void arrangeTabOrder() override { arrange(form()); }
+
+private:
+    void restyle()
+    {
+        const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
+        SetWindowLongPtrW(window, GWL_STYLE,
+                          visible | formStyle(form().BorderStyle(), form().BorderIcons(), owned));
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        place();
+    }
+};
 
 LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TForm* form = formOf(window);
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
-    TControl::Peer& peer = form->peer();
+    WindowHolder& peer = *holder(window);
     LRESULT result = 0;
     if (containerMessage(window, message, wParam, lParam, result))
         return result;
@@ -152,7 +276,7 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CLOSE:
         // The close box, the system menu and Alt+F4 all come here.
-        form->Close();
+        port::closeRequested(*form);
         return 0;
     case WM_ACTIVATE:
         if (HIWORD(wParam))
@@ -175,20 +299,19 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         RECT face{};
         GetClientRect(window, &face);
-        FillRect(
-            reinterpret_cast<HDC>(wParam), &face,
-            GetSysColorBrush(peer.color == TColor::clBtnFace ? COLOR_BTNFACE : COLOR_WINDOWTEXT));
+        FillRect(reinterpret_cast<HDC>(wParam), &face,
+                 GetSysColorBrush(form->Color() == TColor::clBtnFace ? COLOR_BTNFACE
+                                                                     : COLOR_WINDOWTEXT));
         return 1;
     }
     case WM_WINDOWPOSCHANGED: {
         // Moved by the user or the window manager: Left and Top follow.
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-        if (!(position->flags & SWP_NOMOVE) && !IsIconic(window)) {
-            if (scaled(peer.left) != position->x)
-                peer.left = unscaled(position->x);
-            if (scaled(peer.top) != position->y)
-                peer.top = unscaled(position->y);
-        }
+        if (!(position->flags & SWP_NOMOVE) && !IsIconic(window)
+            && (scaled(form->Left()) != position->x || scaled(form->Top()) != position->y))
+            port::moved(*form,
+                        scaled(form->Left()) != position->x ? unscaled(position->x) : form->Left(),
+                        scaled(form->Top()) != position->y ? unscaled(position->y) : form->Top());
         break;
     }
     default:
@@ -211,24 +334,6 @@ bool keyForDialog(HWND form, HWND window)
 }
 
 } // namespace
-
-void restyle(TForm& form)
-{
-    HWND window = form.peer().window;
-    const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
-    SetWindowLongPtrW(window, GWL_STYLE,
-                      visible
-                          | formStyle(form.BorderStyle(), form.BorderIcons(), form.peer().owned));
-    SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    placeForm(form.peer());
-}
-
-std::vector<TForm*>& allForms()
-{
-    static std::vector<TForm*> forms;
-    return forms;
-}
 
 LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -303,29 +408,6 @@ String lastError()
     return narrow(message) + " (error " + std::to_string(code) + ")";
 }
 
-void placeForm(TControl::Peer& peer)
-{
-    const auto& form = static_cast<const TForm&>(peer.control);
-    const DWORD style = formStyle(form.BorderStyle(), form.BorderIcons(), peer.owned);
-    RECT frame{0, 0, scaled(peer.width), scaled(peer.height)};
-    AdjustWindowRectEx(&frame, style, FALSE, formExStyle);
-    SetWindowPos(peer.window, nullptr, scaled(peer.left), scaled(peer.top),
-                 frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void setOwner(TForm& form, HWND owner)
-{
-    SetWindowLongPtrW(form.peer().window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    form.peer().owned = owner != nullptr;
-    restyle(form);
-}
-
-void hideForm(TForm& form)
-{
-    endPresses(form);
-    ShowWindow(form.peer().window, SW_HIDE);
-}
-
 void focusFirst(HWND window)
 {
     TForm* form = formOf(window);
@@ -335,176 +417,13 @@ void focusFirst(HWND window)
     SetFocus(first ? first : window);
 }
 
-} // namespace win32
+} // namespace vcl::win32
 
-using win32::scaled;
-using win32::unscaled;
+namespace vcl::port {
 
-TForm::TForm() : TWinControl(nullptr)
+std::unique_ptr<FormPeer> createForm(TForm& form)
 {
-    win32::ensureSystem();
-    auto peer = std::make_unique<Peer>(Peer::Kind::Form, *this);
-    peer->window = CreateWindowExW(win32::formExStyle, win32::formClass, L"",
-                                   win32::formStyle(borderStyle_, borderIcons_, false), 0, 0, 0, 0,
-                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    // Without a display, Wine fails here and says nothing.
-    if (!peer->window)
-        throw EStartupError("cannot create a window: " + win32::lastError());
-    win32::registerWindow(peer->window, *this);
-    setPeer(std::move(peer));
-    win32::allForms().push_back(this);
-    win32::applyFont(*this);
-    win32::placeForm(this->peer());
+    return std::make_unique<win32::FormPeer>(form);
 }
 
-TForm::~TForm()
-{
-    auto& forms = win32::allForms();
-    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-}
-
-String TForm::Caption() const
-{
-    return peer().caption;
-}
-
-void TForm::SetCaption(const String& value)
-{
-    peer().caption = value;
-    SetWindowTextW(peer().window, win32::wide(value).c_str());
-}
-
-void TForm::SetClientWidth(int value)
-{
-    peer().width = value;
-    win32::placeForm(peer());
-}
-
-void TForm::SetClientHeight(int value)
-{
-    peer().height = value;
-    win32::placeForm(peer());
-}
-
-void TForm::SetBorderStyle(TFormBorderStyle value)
-{
-    borderStyle_ = value;
-    win32::restyle(*this);
-}
-
-void TForm::SetBorderIcons(TBorderIcons value)
-{
-    borderIcons_ = value;
-    win32::restyle(*this);
-}
-
-void TForm::SetColor(TColor value)
-{
-    peer().color = value;
-    InvalidateRect(peer().window, nullptr, TRUE);
-}
-
-void TForm::Show()
-{
-    Peer& p = peer();
-    if (!p.placed) {
-        // The first showing keeps the frame inside its monitor's work area.
-        p.placed = true;
-        RECT frame{};
-        GetWindowRect(p.window, &frame);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        if (GetMonitorInfoW(
-                MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
-                &monitor)) {
-            const TRect area{monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
-                             monitor.rcWork.bottom};
-            const TRect kept =
-                keptInside(TRect{frame.left, frame.top, frame.right, frame.bottom}, area);
-            if (kept.Left != frame.left || kept.Top != frame.top) {
-                SetWindowPos(p.window, nullptr, kept.Left, kept.Top, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                p.left = unscaled(kept.Left);
-                p.top = unscaled(kept.Top);
-            }
-        }
-    }
-    ShowWindow(p.window, SW_SHOW);
-    // A window newly shown comes up on top; one already shown is brought there.
-    SetForegroundWindow(p.window);
-}
-
-int TForm::ShowModal()
-{
-    Peer& p = peer();
-    if (modal_ || IsWindowVisible(p.window))
-        return mrNone;
-
-    // Owned by the main form, it stays above it.
-    TForm* main = Application ? Application->MainForm() : nullptr;
-    HWND owner = main && main != this ? main->peer().window : nullptr;
-    if (owner != GetWindow(p.window, GW_OWNER))
-        win32::setOwner(*this, owner);
-
-    // The other forms take no input meanwhile.
-    std::vector<HWND> disabled;
-    for (TForm* form : win32::allForms()) {
-        HWND window = form->peer().window;
-        if (form != this && IsWindowVisible(window) && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            disabled.push_back(window);
-        }
-    }
-
-    modalResult_ = mrNone;
-    modal_ = true;
-    try {
-        Show();
-        win32::runLoop([this] {
-            return modalResult_ != mrNone || (Application && Application->Terminated());
-        });
-    } catch (...) {
-        handleException();
-    }
-    modal_ = false;
-    // The others come back first: hiding an active window activates another, which must be
-    // ours and enabled, or the activation goes to another program.
-    for (HWND window : disabled) {
-        if (IsWindow(window))
-            EnableWindow(window, TRUE);
-    }
-    win32::hideForm(*this);
-    if (owner && IsWindowVisible(owner))
-        SetForegroundWindow(owner);
-    return modalResult_ == mrNone ? mrCancel : modalResult_;
-}
-
-void TForm::SetModalResult(int value)
-{
-    modalResult_ = value;
-    // Wakes the modal loop, which looks at the result after each message.
-    if (modal_ && value != mrNone)
-        PostMessageW(peer().window, WM_NULL, 0, 0);
-}
-
-void TForm::Close()
-{
-    if (modal_) {
-        SetModalResult(mrCancel);
-        return;
-    }
-    if (Application && Application->MainForm() == this) {
-        // A window blocked by a modal one takes no input, a close request included.
-        if (win32::anyModal())
-            return;
-        Application->Terminate();
-    }
-    win32::hideForm(*this);
-}
-
-void TForm::ArrangeTabOrder()
-{
-    win32::arrange(*this);
-}
-
-} // namespace vcl
+} // namespace vcl::port

@@ -1,10 +1,7 @@
 // The process's side of the port: text conversion, screen scaling, the window classes, the
 // fonts, and the resources the program carries.
 
-#include "Port.h"
-
-#include "Resources.h"
-#include "VersionInfo.h"
+#include "Peers.h"
 
 #include <winver.h>
 
@@ -42,8 +39,6 @@ namespace {
 
 struct System {
     int dpi = 96;
-    std::wstring sansFace = L"MS Sans Serif";
-    std::wstring comicFace = L"Comic Sans MS";
 };
 
 bool hasCyrillicFace(HDC dc, const wchar_t* face)
@@ -92,24 +87,10 @@ System makeSystem()
         system.dpi = GetDeviceCaps(screen, LOGPIXELSY);
         if (system.dpi <= 0)
             system.dpi = 96;
-        // Every text of the forms is Russian, so a face counts only with the Cyrillic
-        // character set: Wine's raster "MS Sans Serif", say, has the Western one alone in a
-        // Western locale. The stand-ins are "MS Sans Serif"'s TrueType successor, then the faces
-        // Wine and Linux systems have.
-        for (const wchar_t* face :
-             {L"MS Sans Serif", L"Microsoft Sans Serif", L"Liberation Sans", L"Tahoma", L"Arial"}) {
-            if (hasCyrillicFace(screen, face)) {
-                system.sansFace = face;
-                break;
-            }
-        }
-        // Where "Comic Sans MS" is missing, the embedded Comic Relief, made to its measures,
-        // takes its place. Fonts of the process's own are not enumerated on Windows, so the
-        // check comes first.
-        if (!hasCyrillicFace(screen, L"Comic Sans MS") && registerEmbeddedFonts())
-            system.comicFace = L"Comic Relief";
         ReleaseDC(nullptr, screen);
     }
+    // The fonts the program carries stand in for those a system lacks.
+    registerEmbeddedFonts();
     HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     registerClass(applicationClass, applicationProc, nullptr);
     registerClass(formClass, formProc, face);
@@ -146,7 +127,7 @@ int unscaled(int device)
     return MulDiv(device, 96, screenDpi());
 }
 
-bool registerEmbeddedFonts()
+void registerEmbeddedFonts()
 {
     std::vector<std::wstring> names;
     EnumResourceNamesW(
@@ -166,16 +147,26 @@ bool registerEmbeddedFonts()
             || fonts == 0)
             throw EStartupError("the embedded font " + narrow(name) + " cannot be loaded");
     }
-    return !names.empty();
 }
 
 std::wstring faceFor(const String& name)
 {
-    if (name == "MS Sans Serif")
-        return system().sansFace;
-    if (name == "Comic Sans MS")
-        return system().comicFace;
-    return wide(name);
+    return wide(port::shownFace(name));
+}
+
+Font completed(const TFontParts& parts)
+{
+    Font font;
+    font.name = parts.name.value_or(port::shownFace("MS Sans Serif"));
+    if (parts.height)
+        font.height = *parts.height;
+    if (parts.style)
+        font.style = *parts.style;
+    if (parts.charset)
+        font.charset = *parts.charset;
+    if (parts.color)
+        font.color = *parts.color;
+    return font;
 }
 
 HFONT fontHandle(const Font& font)
@@ -185,7 +176,7 @@ HFONT fontHandle(const Font& font)
     const Key key{font.name, font.height, font.style.bits(), font.charset};
     if (auto found = made.find(key); found != made.end())
         return found->second;
-    const std::wstring face = faceFor(font.name);
+    const std::wstring face = wide(font.name);
     HFONT handle = CreateFontW(
         scaled(font.height), 0, 0, 0, font.style.testFlag(fsBold) ? FW_BOLD : FW_NORMAL,
         font.style.testFlag(fsItalic), font.style.testFlag(fsUnderline),
@@ -260,7 +251,11 @@ std::optional<String> versionInfoText()
 
 } // namespace
 
-std::optional<String> programResource(const String& name)
+} // namespace vcl
+
+namespace vcl::port {
+
+std::optional<String> resource(const String& name)
 {
     if (name == "VERSIONINFO")
         return versionInfoText();
@@ -277,12 +272,30 @@ std::optional<String> programResource(const String& name)
     return String(static_cast<const char*>(data), SizeofResource(nullptr, found));
 }
 
-std::optional<TVersionInfo> programVersionInfo()
+// Every text of the forms is Russian, so a face counts only with the Cyrillic character set:
+// Wine's raster "MS Sans Serif", say, has the Western one alone in a Western locale. Fonts of
+// the process's own are not enumerated on Windows, so those are asked for by name.
+bool hasFace(const String& name)
 {
-    const std::optional<String> text = programResource("VERSIONINFO");
-    if (!text)
-        return std::nullopt;
-    return parseVersionInfo(*text, "VERSIONINFO");
+    win32::ensureSystem();
+    const std::wstring face = win32::wide(name);
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return false;
+    bool found = win32::hasCyrillicFace(screen, face.c_str());
+    if (!found) {
+        HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+        HGDIOBJ old = SelectObject(screen, font);
+        wchar_t chosen[LF_FACESIZE] = {};
+        GetTextFaceW(screen, LF_FACESIZE, chosen);
+        found = lstrcmpiW(chosen, face.c_str()) == 0 && GetTextCharset(screen) == RUSSIAN_CHARSET;
+        SelectObject(screen, old);
+        DeleteObject(font);
+    }
+    ReleaseDC(nullptr, screen);
+    return found;
 }
 
-} // namespace vcl
+} // namespace vcl::port

@@ -1,6 +1,6 @@
 # How a program on the forms layer carries its resources on Windows: as Win32 resources in the
 # .exe, compiled by windres from a resource script that the build writes. The functions have
-# the names and arguments of the Qt port's (src/vcl/CMakeLists.txt):
+# the names and arguments of the Qt port's (src/vcl/qt/CMakeLists.txt):
 #
 #   vcl_add_form_resources(target file...)  each form file as RCDATA, named after the file:
 #                                           src/app/TFORM1 becomes TFORM1 RCDATA "…/TFORM1"
@@ -14,8 +14,8 @@
 #                                           without the extension, in capitals, with - as _:
 #                                           ComicRelief-Bold.ttf becomes FONT_COMICRELIEF_BOLD;
 #                                           the Win32 port offers every FONT_ resource to the
-#                                           program alone (AddFontMemResourceEx) when a face
-#                                           it stands in for is missing
+#                                           program alone (AddFontMemResourceEx), to stand in
+#                                           for a face that is missing
 #
 # Relative paths are taken from the current source directory. Every call for a target writes
 # into one script, <binary dir>/<target>_resources/<target>.rc, which is compiled in an object
@@ -34,16 +34,16 @@
 # out either, since windres takes each byte of one for a character of its own. The string
 # table is Russian (0x0419), the language of the program's interface, in Unicode (1200).
 #
-# Include this file from the top-level CMakeLists.txt of a build for Windows; it switches on
+# src/vcl/win32/Port.cmake includes this file from the top-level CMakeLists.txt; it switches on
 # the RC language, which must be done in the top directory. The icon needs rsvg-convert
 # (Debian package librsvg2-bin) and icotool (icoutils).
 
 include_guard(GLOBAL)
 
-include(${CMAKE_CURRENT_LIST_DIR}/VokrintaTools.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/VokrintaTools.cmake)
 
 if(NOT WIN32)
-    message(FATAL_ERROR "cmake/VclWin32Resources.cmake is for builds for Windows")
+    message(FATAL_ERROR "src/vcl/win32/Resources.cmake is for builds for Windows")
 endif()
 enable_language(RC)
 if(NOT CMAKE_RC_COMPILER)
@@ -54,7 +54,7 @@ endif()
 # them; unless these are set before vcl_add_version_info is called, they come from the line
 # "Copyright (c) YEAR HOLDER" of the project's LICENSE: CompanyName is HOLDER, LegalCopyright
 # "Copyright © YEAR HOLDER".
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../LICENSE" _vcl_win32_copyright
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" _vcl_win32_copyright
     REGEX "^Copyright \\([cC]\\) [0-9]" LIMIT_COUNT 1)
 if(_vcl_win32_copyright MATCHES "^Copyright \\([cC]\\) ([0-9][-0-9, ]*[0-9]) (.+)$")
     if(NOT DEFINED VCL_WIN32_COMPANY_NAME)
@@ -159,7 +159,7 @@ function(_vcl_win32_write_script objects)
     get_target_property(script ${objects} VCL_WIN32_SCRIPT)
     get_target_property(text ${objects} VCL_WIN32_TEXT)
     string(CONCAT text
-        "// The Win32 resources of ${target}, written by cmake/VclWin32Resources.cmake.\n"
+        "// The Win32 resources of ${target}, written by src/vcl/win32/Resources.cmake.\n"
         "// UTF-8: windres turns the strings into UTF-16 from this code page.\n"
         "#pragma code_page(65001)\n"
         "\n"

@@ -1,0 +1,145 @@
+#pragma once
+
+// What the Win32 port's files share: the peers of the controls (a window each, and what the
+// port keeps beside it), text conversion, screen scaling, fonts and the window classes.
+
+#include "Window.h"
+
+#include "Port.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vcl::win32 {
+
+using port::Kind;
+
+// UTF-8 (the layer's text) to UTF-16 (the W functions') and back.
+std::wstring wide(const String& text);
+String narrow(const std::wstring& text);
+
+// Laid-out pixels (96 per inch) to the screen's and back.
+int scaled(int layout);
+int unscaled(int device);
+
+// The system, once per process: DPI awareness, the window classes, the fonts.
+void ensureSystem();
+
+// The window classes of the port's own windows.
+inline constexpr wchar_t applicationClass[] = L"VclApplication";
+inline constexpr wchar_t formClass[] = L"VclForm";
+inline constexpr wchar_t panelClass[] = L"VclPanel";
+inline constexpr wchar_t speedButtonClass[] = L"VclSpeedButton";
+
+// A font with every part given: the control's, its parents' where it has none, and the
+// system's where nobody gave one.
+struct Font {
+    String name;
+    int height = -11;
+    TFontStyles style;
+    TFontCharset charset = defaultCharset;
+    TColor color = TColor::clWindowText;
+
+    friend bool operator==(const Font&, const Font&) = default;
+};
+Font completed(const TFontParts& parts);
+
+// The GDI font for it at the screen's scale; made once and kept for the run.
+HFONT fontHandle(const Font& font);
+COLORREF systemColor(TColor color);
+
+// The brush of the face colour, for windows and controls painted on it.
+HBRUSH faceBrush();
+
+// What the port keeps of a control beside its window.
+class WindowHolder {
+public:
+    WindowHolder(Kind kind, TControl& control) : kind(kind), control(control) {}
+    virtual ~WindowHolder();
+    WindowHolder(const WindowHolder&) = delete;
+    WindowHolder& operator=(const WindowHolder&) = delete;
+
+    const Kind kind;
+    TControl& control;
+    HWND window = nullptr;
+
+    Font font;
+    HFONT fontHandle = nullptr;
+    String caption;
+
+    // A label that sizes itself: its text's size in the screen's pixels and in laid-out ones,
+    // so that scaling loses nothing.
+    std::optional<SIZE> measured;
+    int measuredWidth = 0;
+    int measuredHeight = 0;
+
+    // A speed button: pressed (with the pointer held), and the pointer over it.
+    bool pressed = false;
+    bool over = false;
+
+    // A form: owned by another form; disabled for another's modal showing; the control that
+    // had the focus when it was last active.
+    bool owned = false;
+    bool inert = false;
+    HWND lastFocus = nullptr;
+};
+
+// The holder of a window of ours, or null.
+WindowHolder* holder(HWND window);
+
+// The peer of a control of one kind, as its window.
+template <class Base>
+class WindowPeer : public Base, public WindowHolder {
+public:
+    using WindowHolder::WindowHolder;
+
+    void setName(const String&) override {}
+    void setBounds(int left, int top, int width, int height) override;
+    void setText(const String& text) override;
+    void setFont(const TFontParts& own, const TFontParts& resolved) override;
+    void setVisible(bool visible) override;
+    void setEnabled(bool enabled) override;
+    void setTabStop(bool tabStop) override;
+    void setChecked(bool checked) override;
+    void setBevel(TPanelBevel bevel) override;
+    port::Extent textExtent(const std::vector<String>& lines) const override;
+    bool down() const override { return pressed && over; }
+};
+
+// The shared handling of a window that holds controls (a form, a panel): notifications and
+// colours of its children. Returns true with `result` set when it took the message.
+bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Ends a speed button's press, as a hidden window holds the pointer no longer; endPresses
+// ends those of a control and of every control below it.
+void endPress(WindowHolder& peer);
+void endPresses(TControl& control);
+
+// The windows of the controls, by which a window's messages find their control.
+void registerWindow(HWND window, WindowHolder& holder);
+void unregisterWindow(HWND window);
+
+// The system's message for the last error, on one line.
+String lastError();
+
+// Gives the focus to the first tab stop of the form whose window is `form`, in tab order, or
+// to the form itself when it has none.
+void focusFirst(HWND form);
+
+// Runs the message loop until `done` says so, or until WM_QUIT (which an inner loop posts
+// again for the loop outside it); returns false on WM_QUIT.
+bool runLoop(const std::function<bool()>& done);
+bool dispatchOne();
+
+// The window procedures of the port's classes.
+LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The embedded fonts (RCDATA resources named FONT_*), made available to this process.
+// Throws EStartupError when one cannot be.
+void registerEmbeddedFonts();
+
+} // namespace vcl::win32

@@ -42,6 +42,7 @@ public:
     vcl::TButton* Button2 = nullptr;
     vcl::TPanel* Panel1 = nullptr;
     vcl::TRadioButton* RadioButton5 = nullptr;
+    vcl::TRadioButton* RadioButton6 = nullptr;
     vcl::TLabel* Label1 = nullptr;
     vcl::TSpeedButton* SpeedButton1 = nullptr;
     vcl::TPanel* Panel2 = nullptr;
@@ -93,6 +94,7 @@ public:
             .VCL_FIELD(TMainFixture, Button2)
             .VCL_FIELD(TMainFixture, Panel1)
             .VCL_FIELD(TMainFixture, RadioButton5)
+            .VCL_FIELD(TMainFixture, RadioButton6)
             .VCL_FIELD(TMainFixture, Label1)
             .VCL_FIELD(TMainFixture, SpeedButton1)
             .VCL_FIELD(TMainFixture, Panel2)
@@ -296,6 +298,7 @@ TEST_CASE_FIXTURE(Forms, "forms show their laid-out client areas and controls th
         {main.Button2, {8, 140, 75, 25}},
         {main.Panel1, {150, 8, 140, 60}},
         {main.RadioButton5, {8, 8, 60, 17}}, // in the panel
+        {main.RadioButton6, {8, 34, 60, 17}},
         {main.SpeedButton1, {150, 180, 57, 25}},
         {prompt.SpeedButton1, {40, 72, 57, 25}},
         {prompt.SpeedButton2, {112, 72, 57, 25}},
@@ -320,6 +323,12 @@ TEST_CASE_FIXTURE(Forms, "forms show their laid-out client areas and controls th
     main.Button2->SetHeight(30);
     CHECK(driver().place(*main.SpeedButton1) == Rect{20, 200, 57, 25});
     CHECK(driver().place(*main.Button2) == Rect{8, 140, 90, 30});
+    // So is a form's client area, shown.
+    main.SetClientWidth(320);
+    main.SetClientHeight(250);
+    CHECK(driver().place(main) == Rect{0, 0, 320, 250});
+    CHECK(main.ClientWidth() == 320);
+    CHECK(main.ClientHeight() == 250);
 }
 
 // ---- labels --------------------------------------------------------------------------------
@@ -352,6 +361,8 @@ TEST_CASE_FIXTURE(Forms, "a label shows one row a line, unwrapped, blanks kept, 
          {"Ответ неправильный.", "Два спектрумиста не ", "смогут закрутить "}},
         {"lines split at line feeds", "верх\nсередина\nниз", {"верх", "середина", "низ"}},
         {"carriage return and line feed make one break", "верх\r\nниз", {"верх", "низ"}},
+        {"line feed and carriage return make two", "верх\n\rниз", {"верх", "", "низ"}},
+        {"a break at the end leaves an empty last row", "верх\r", {"верх", ""}},
         {"trailing blanks make the widest line", "АМИГА\rАМИГА      ", {"АМИГА", "АМИГА      "}},
         {"an empty line keeps its row", "верх\r\rниз", {"верх", "", "низ"}},
         {"a line of blanks keeps its row", "верх\r   \rниз", {"верх", "   ", "низ"}},
@@ -403,6 +414,18 @@ TEST_CASE_FIXTURE(Forms, "a label shows one row a line, unwrapped, blanks kept, 
     label->SetAutoSize(true);
     CHECK(std::abs(driver().place(*label).height - 3 * row) <= 3 * slack);
     CHECK(driver().place(*label).width > one.width);
+
+    // In a larger font, the rows are taller and the lines wider, and the label follows.
+    const Rect before = driver().place(*label);
+    label->SetFontHeight(-24);
+    const Rect larger = driver().place(*label);
+    CHECK(larger == laidOut(*label));
+    CHECK(larger.width > before.width);
+    CHECK(larger.height > before.height);
+    const int largerRow = sizeOf("Ответ").height;
+    CHECK(largerRow > row);
+    label->SetCaption("верх\rсередина\rниз, и ещё немного текста");
+    CHECK(std::abs(driver().place(*label).height - 3 * largerRow) <= 3 * slack);
 }
 
 // ---- tab order and the radio group ---------------------------------------------------------
@@ -603,6 +626,48 @@ TEST_CASE("the radio groups are per parent: the form's group leaves the panel's 
         CHECK(groupState(main) == only(main, c.checked));
         CHECK(main.RadioButton5->Checked());
         CHECK(main.RadioButton5->TabStop());
+        CHECK_FALSE(main.RadioButton6->Checked());
+        CHECK_FALSE(main.RadioButton6->TabStop());
+    }
+}
+
+TEST_CASE("the panel's own group: Tab enters it at its checked button, the arrows go round it "
+          "alone")
+{
+    struct Case {
+        const char* name;
+        bool secondChecked; // before the arrow
+        Key key;
+        bool secondAfter;
+    };
+    const Case cases[] = {
+        {"Down from the first to the second", false, Key::Down, true},
+        {"Down from the last wraps to the first", true, Key::Down, false},
+        {"Up from the first wraps to the last", false, Key::Up, true},
+        {"Left from the last to the first", true, Key::Left, false},
+    };
+    for (const Case& c : cases) {
+        INFO(std::string(c.name));
+        Forms forms;
+        TMainFixture& main = forms.main;
+        REQUIRE(show(main));
+        vcl::TRadioButton* from = c.secondChecked ? main.RadioButton6 : main.RadioButton5;
+        vcl::TRadioButton* to = c.secondAfter ? main.RadioButton6 : main.RadioButton5;
+        from->SetChecked(true);
+        CHECK_FALSE((c.secondChecked ? main.RadioButton5 : main.RadioButton6)->TabStop());
+        pressOff(main.Button2);
+        driver().key(Key::Tab);
+        REQUIRE_MESSAGE(driver().focus() == from, "on " << focusName());
+        driver().key(c.key);
+        CHECK_MESSAGE(driver().focus() == to, "on " << focusName());
+        CHECK(to->Checked());
+        CHECK(to->TabStop());
+        CHECK_FALSE(from->Checked());
+        CHECK_FALSE(from->TabStop());
+        CHECK(groupState(main) == only(main, 0));
+        // And Tab leaves the panel for the form's first control.
+        driver().key(Key::Tab);
+        CHECK_MESSAGE(driver().focus() == main.Button1, "on " << focusName());
     }
 }
 
@@ -617,14 +682,16 @@ TEST_CASE_FIXTURE(Forms, "Enter and Space click the focused button; Esc does not
     CHECK(main.button1Clicks == 1);
     driver().key(Key::Space);
     CHECK(main.button1Clicks == 2);
+    driver().key(Key::KeypadEnter);
+    CHECK(main.button1Clicks == 3);
     driver().key(Key::Escape);
-    CHECK(main.button1Clicks == 2);
+    CHECK(main.button1Clicks == 3);
     CHECK(driver().focus() == main.Button1);
     // On a radio button, Enter and Esc click nothing and move nothing.
     click(main.RadioButton3);
     driver().key(Key::Enter);
     driver().key(Key::Escape);
-    CHECK(main.button1Clicks == 2);
+    CHECK(main.button1Clicks == 3);
     CHECK(main.button2Clicks == 0);
     CHECK(driver().focus() == main.RadioButton3);
     CHECK(groupState(main) == only(main, 2));
@@ -802,6 +869,9 @@ TEST_CASE_FIXTURE(Forms, "while a form is shown modally the others take no input
     bool mainTookInput = true;
     bool promptTookInput = false;
     int nested = -1;
+    bool heldDown = false;
+    bool downOff = true;
+    bool stillModal = false;
     const int shown = runModal(prompt, [&] {
         mainTookInput = driver().takesInput(main);
         promptTookInput = driver().takesInput(prompt) && driver().active(prompt);
@@ -811,6 +881,16 @@ TEST_CASE_FIXTURE(Forms, "while a form is shown modally the others take no input
         click(main.SpeedButton1);
         // A form that is showing is not shown again.
         nested = prompt.ShowModal();
+        // The prompt's own speed button, pressed, holds the pointer when it leaves; released
+        // off it, it clicks nothing, and the showing goes on.
+        vcl::TSpeedButton* no = prompt.SpeedButton2;
+        driver().move(prompt, centre(no));
+        driver().press(prompt, centre(no));
+        heldDown = no->Down();
+        driver().move(prompt, {-30, -20});
+        downOff = no->Down();
+        driver().release(prompt, {-30, -20});
+        stillModal = prompt.Modal() && prompt.ModalResult() == vcl::mrNone;
     });
     CHECK(shown == stillOpen);
     CHECK_FALSE(mainTookInput);
@@ -820,6 +900,9 @@ TEST_CASE_FIXTURE(Forms, "while a form is shown modally the others take no input
     CHECK(main.moves.empty());
     CHECK(groupState(main) == only(main, 0));
     CHECK(nested == vcl::mrNone);
+    CHECK(heldDown);
+    CHECK_FALSE(downOff);
+    CHECK(stillModal);
 
     // Over again, the main form is active and takes input.
     CHECK_FALSE(driver().shown(prompt));

@@ -1,0 +1,1 @@
+"""What the screen tour (scripts/tour) is made of."""

@@ -23,10 +23,10 @@ VK_BUILD_PACKAGES=(
 # rsvg-convert renders.
 VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine icoutils)
 # shellcheck disable=SC2034
-# What the screen tour needs on top: a private X server, a window manager,
-# pointer/keyboard driving, window inspection and screenshots; and what the
-# package test checks the package with.
-VK_TOUR_PACKAGES=(xvfb xauth xdotool x11-utils openbox imagemagick
+# What the screen tour needs on top: Python 3, which it is written in, a private X server,
+# a window manager, pointer/keyboard driving, window inspection and screenshots; and what
+# the package test checks the package with.
+VK_TOUR_PACKAGES=(python3 xvfb xauth xdotool x11-utils openbox imagemagick
     lintian appstream desktop-file-utils man-db)
 # shellcheck disable=SC2034
 # What the Wayland tour needs on top of the tour's: a compositor that runs in an X

@@ -20,6 +20,8 @@
 #   vk_find_window TITLE             the id of the visible window titled exactly TITLE
 #   vk_wait_window TITLE [PID]       ... once it is mapped; gives up early if PID ends
 #   vk_wait_window_gone TITLE        until no visible window has that title
+#   vk_wait_active WID               until the window manager makes the window the active one
+#   vk_wait_still WID                until the window's pixels are the same three polls in a row
 
 VK_XVFB_PID="" VK_WM_PID="" VK_WESTON_PID=""
 VK_WAYLAND_RUNTIME="" VK_WAYLAND_SOCKET=wayland-vokrinta
@@ -136,6 +138,30 @@ vk_wait_window_gone() {
     local i wait="${VK_X_WAIT:-20}"
     for ((i = 0; i < wait * 10; i++)); do
         [[ -z "$(vk_find_window "$1")" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+vk_wait_active() {
+    local i wait="${VK_X_WAIT:-20}"
+    for ((i = 0; i < wait * 10; i++)); do
+        [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+vk_wait_still() {
+    local i prev="" cur same=0 wait="${VK_X_WAIT:-20}"
+    for ((i = 0; i < wait * 10; i++)); do
+        cur="$(import -silent -window "$1" rgb:- 2>/dev/null | md5sum)"
+        if [[ "$cur" == "$prev" ]]; then
+            same=$((same + 1))
+            ((same >= 2)) && return 0
+        else
+            same=0 prev="$cur"
+        fi
         sleep 0.1
     done
     return 1

@@ -57,6 +57,24 @@ case_ "an option nobody knows" 1 1 "^vokrinta: unknown option 'bogus' \\(--help"
     -- -platform offscreen --bogus
 case_ "an argument" 1 1 "^vokrinta: unexpected argument 'answer'" -- -platform offscreen answer
 
+# in_loop PID: the program has loaded the offscreen platform and its main thread waits in
+# poll, as its event loop does; on three polls in a row, so that it is not a moment of
+# start-up. False if it ends, or is not there within 20 s.
+in_loop() {
+    local i seen=0
+    for ((i = 0; i < 200; i++)); do
+        kill -0 "$1" 2>/dev/null || return 1
+        if grep -q qoffscreen "/proc/$1/maps" 2>/dev/null && grep -q poll "/proc/$1/wchan" 2>/dev/null; then
+            seen=$((seen + 1))
+            ((seen >= 3)) && return 0
+        else
+            seen=0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # Qt's own options start the program where the environment names no display: it runs until
 # it is told to stop.
 for how in "-platform offscreen" "QT_QPA_PLATFORM=offscreen"; do
@@ -66,14 +84,18 @@ for how in "-platform offscreen" "QT_QPA_PLATFORM=offscreen"; do
         "${base[@]}" "$how" "$program" >/dev/null 2>&1 &
     fi
     pid=$!
-    sleep 1
-    if kill -0 "$pid" 2>/dev/null; then
+    if in_loop "$pid"; then
         echo "PASS $how: the program runs"
         kill "$pid"
         wait "$pid" 2>/dev/null
-    else
+    elif ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid"
         echo "FAIL $how: the program ended at once with status $?"
+        failures=$((failures + 1))
+    else
+        echo "FAIL $how: the program did not reach its event loop within 20 s"
+        kill "$pid"
+        wait "$pid" 2>/dev/null
         failures=$((failures + 1))
     fi
 done

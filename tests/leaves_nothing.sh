@@ -38,6 +38,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# «Узнать ответ»'s centre in the question window's client area, and «Да»'s box in the
+# prompt's, from the form resources.
+read -r -a ASK < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM1" Button2 centre)
+read -r -a DA < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM2" SpeedButton1 box)
+
 pass() { echo "PASS $*"; }
 fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
 
@@ -133,16 +138,16 @@ run_case() {
         fail "$name: the question window did not map (see $OUTDIR/$name.log)"
         return
     fi
-    sleep 0.5
-    # "Узнать ответ" is at 189,212 of the question window's client area.
-    xdotool mousemove --sync --window "$main" 189 212 click 1
+    vk_wait_active "$main" || echo "$name: the question window did not become the active one"
+    xdotool mousemove --sync --window "$main" "${ASK[@]}" click 1
     if prompt="$(vk_wait_window "Ответ" "$APP_PID")"; then
-        sleep 0.5
-        # At «Да» where it is laid out, then wherever it is, a few times.
+        vk_wait_active "$prompt" || echo "$name: the prompt did not become the active one"
+        # At «Да» where it is laid out, then wherever it is, a few times; each move once the
+        # program has drawn what the one before did.
         for ((i = 0; i < 5; i++)); do
             read -r x y < <(xdotool getwindowgeometry "$prompt" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
-            xdotool mousemove --sync $((x + 40 + 20 + i)) $((y + 72 + 12)) || true
-            sleep 0.1
+            xdotool mousemove --sync $((x + DA[0] + DA[2] / 3 + i)) $((y + DA[1] + DA[3] / 2)) || true
+            vk_wait_still "$prompt" || true
         done
         xdotool windowactivate --sync "$prompt" 2>/dev/null || true
         xdotool key --clearmodifiers alt+F4

@@ -54,8 +54,26 @@ check_on_screen() { # check_on_screen LABEL WID SCREEN_W SCREEN_H
     fi
 }
 
-# Waits for the window settle where the window manager puts it.
-settle() { sleep 0.5; }
+# settle WID: until the window has settled where the window manager puts it, its frame in the
+# same place three polls in a row.
+settle() {
+    local prev="" cur same=0 i
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        cur="$(frame "$1")"
+        if [[ "$cur" == "$prev" ]]; then
+            same=$((same + 1))
+            ((same >= 2)) && return 0
+        else
+            same=0 prev="$cur"
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Client-area centres of «Узнать ответ» and «Нет», in layout pixels, from the form resources.
+read -r ASK_X ASK_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM1" Button2 centre)
+read -r NET_X NET_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM2" SpeedButton2 centre)
 
 # run_case NAME SIZE SCALE WM
 run_case() {
@@ -77,18 +95,16 @@ run_case() {
         cleanup
         return
     fi
-    settle
+    settle "$main" || echo "$name: the question window kept moving for ${WAIT_SECS}s"
     check_on_screen "$name: the question window" "$main" "$sw" "$sh"
 
-    # "Узнать ответ" is at 189,212 of the question window's client area, in layout pixels.
-    xdotool mousemove --sync --window "$main" $((189 * scale)) $((212 * scale)) click 1
+    xdotool mousemove --sync --window "$main" $((ASK_X * scale)) $((ASK_Y * scale)) click 1
     if prompt="$(vk_wait_window "Ответ" "$APP_PID")"; then
-        settle
+        settle "$prompt" || echo "$name: the prompt kept moving for ${WAIT_SECS}s"
         check_on_screen "$name: the prompt" "$prompt" "$sw" "$sh"
         import -silent -window root "$OUTDIR/$name.png"
         echo "screenshot: $OUTDIR/$name.png"
-        # "Нет" is at 112,72 (57x25) of the prompt's client area.
-        xdotool mousemove --sync --window "$prompt" $((140 * scale)) $((84 * scale)) click 1
+        xdotool mousemove --sync --window "$prompt" $((NET_X * scale)) $((NET_Y * scale)) click 1
         if vk_wait_window_gone "Ответ"; then pass "$name: 'Нет' closes the prompt"; else fail "$name: 'Нет' did not close the prompt"; fi
     else
         fail "$name: 'Узнать ответ' opened no prompt"

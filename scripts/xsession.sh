@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# A private X session for the scripts that show the program on a screen; source it after
-# common.sh. The caller owns clean-up: it stops $VK_XVFB_PID, $VK_WM_PID and $VK_WESTON_PID
+# A private X session for the bash scripts that show the program on a screen; source it after
+# common.sh (scripts/tour, in Python, starts the same servers through tourkit/session.py). The caller owns clean-up: it stops $VK_XVFB_PID, $VK_WM_PID and $VK_WESTON_PID
 # (vk_stop_pid).
 #
 #   vk_start_xvfb WORKDIR LOGDIR [WxH]   Xvfb on a free display; exports DISPLAY

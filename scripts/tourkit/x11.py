@@ -86,13 +86,12 @@ class X:
         ("move: yes, minimize: no"); no functions given means all of them."""
         move = minimize = "yes"
         v = self.numbers(wid, "_MOTIF_WM_HINTS")
-        if v and len(v) >= 2 and v[0] & 1:
-            flags, fns = v[0], v[1]
+        if v and len(v) >= 2 and v[0] & 1:  # the functions are given
+            fns = v[1]
             if fns & 1:  # all but the ones listed
                 move = "no" if fns & 4 else move
                 minimize = "no" if fns & 8 else minimize
             else:
                 move = move if fns & 4 else "no"
                 minimize = minimize if fns & 8 else "no"
-            del flags
         return f"move: {move}, minimize: {minimize}"

@@ -180,6 +180,7 @@ private slots:
     void buildsTheForm_data();
     void buildsTheForm();
     void bindsHandlers();
+    void takesItsBasesProperties();
 };
 
 void ReaderTest::badResource_data()
@@ -243,6 +244,14 @@ void ReaderTest::badResource_data()
                                         << "TFIXTURE:16: unknown property 'OnClick' of TLabel";
     QTest::newRow("Checked on a button") << inserted(24, "    Checked = True")
                                          << "TFIXTURE:24: unknown property 'Checked' of TButton";
+    // The form is sized by its client area and shown by Show: it withholds these of its
+    // base's properties.
+    QTest::newRow("Width on the form")
+        << inserted(2, "  Width = 240") << "TFIXTURE:2: unknown property 'Width' of TFixture";
+    QTest::newRow("Visible on the form")
+        << inserted(2, "  Visible = True") << "TFIXTURE:2: unknown property 'Visible' of TFixture";
+    QTest::newRow("TabStop on a panel, which never takes the focus")
+        << inserted(31, "    TabStop = True") << "TFIXTURE:31: unknown property 'TabStop' of TPanel";
     QTest::newRow("border style bsDialog")
         << edited(7, "  BorderStyle = bsDialog")
         << "TFIXTURE:7: invalid value 'bsDialog' for BorderStyle";
@@ -459,6 +468,25 @@ void ReaderTest::bindsHandlers()
 
     QTest::mouseClick(window, Qt::LeftButton, {}, inButton);
     QCOMPARE(form.clicks, (QList<vcl::TObject*>{form.Button1, form.SpeedButton1}));
+}
+
+void ReaderTest::takesItsBasesProperties()
+{
+    // Enabled is every control's and TabStop every windowed control's: a label, a speed
+    // button and a push button take them as they take their own.
+    QByteArrayList lines = goodLines();
+    lines.insert(48, "    Enabled = False"); // SpeedButton1
+    lines.insert(17, "    TabStop = False"); // Button1
+    lines.insert(11, "    Enabled = False"); // Label1
+    TFixture form;
+    load(form, joined(lines));
+
+    QVERIFY(!form.Label1->Enabled());
+    QVERIFY(!form.SpeedButton1->Enabled());
+    QVERIFY(form.Button1->Enabled());
+    QVERIFY(!form.Button1->TabStop());
+    QVERIFY(form.Button2->TabStop());
+    QCOMPARE(widget(form.Button1)->focusPolicy(), Qt::ClickFocus);
 }
 
 QTEST_MAIN(ReaderTest)

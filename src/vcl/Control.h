@@ -124,6 +124,12 @@ public:
     // The parts set here or on the way up to the form.
     TFontParts ResolvedFont() const;
 
+    // What the setters of a place (Left, Top), a size (Width, Height, a client size, a tab
+    // order) and a character height (SetFontHeight) take, the same on every port: what a
+    // window system's 16 bits hold, and characters of 1 to maxFontHeight pixels.
+    static constexpr TIntRange PlaceRange{-32768, 32767}, SizeRange{0, 32767},
+                               FontHeightRange{-maxFontHeight, -1};
+
     // What shows the control; the port's.
     port::Peer& peer() const { return *peer_; }
 

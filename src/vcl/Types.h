@@ -12,6 +12,14 @@ namespace vcl {
 // Text in the forms layer's interface: UTF-8.
 using String = std::string;
 
+// The whole numbers from Low to High, both included.
+struct TIntRange {
+    int Low;
+    int High;
+
+    constexpr bool Contains(int value) const { return value >= Low && value <= High; }
+};
+
 // A set of the flags of enumeration Enum, whose values are distinct bits.
 template <class Enum>
 class TSet {

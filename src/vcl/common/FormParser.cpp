@@ -1,11 +1,13 @@
 #include "FormParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <span>
+#include <system_error>
 
 namespace vcl {
 
@@ -332,22 +334,12 @@ std::vector<std::string_view> splitLines(std::string_view text)
 // The int that `text` (an optional '-' and ASCII digits) is, if it is one.
 std::optional<int> wholeNumber(std::string_view text)
 {
-
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    if (text.empty())
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > limit)
-            return std::nullopt;
-    }
-    return static_cast<int>(negative ? -value : value);
+    return value;
 }
 
 // ---- The parser ---------------------------------------------------------------------------

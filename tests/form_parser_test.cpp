@@ -4,6 +4,7 @@
 // Tables of cases are loops over rows; each row's name is logged, so a failure names its row.
 
 #include "FormParser.h"
+#include "common/Lines.h"
 
 #include <doctest/doctest.h>
 
@@ -232,6 +233,48 @@ TEST_SUITE("the tree")
         CHECK(form.properties[1].name == "endx");
         CHECK(errorOf("object Form1: TForm1\n  object = 3\nend\n")
               == "TFORM1:2: expected a component name, found '='");
+    }
+}
+
+TEST_SUITE("lines")
+{
+    // The splitter that the parser and a label's caption share; the parser then drops the
+    // empty line after a line end at the end of the text (see the tree's cases above).
+    TEST_CASE("a line ends at LF, CR or CR LF, and every line end begins a line")
+    {
+        struct Row {
+            std::string_view text;
+            std::vector<std::string_view> lines;
+        };
+        const std::vector<Row> rows = {
+            {"", {""}},
+            {"a", {"a"}},
+            {"a\nb", {"a", "b"}},
+            {"a\rb", {"a", "b"}},
+            {"a\r\nb", {"a", "b"}},
+            {"a\n\rb", {"a", "", "b"}},
+            {"a\r\r\nb", {"a", "", "b"}},
+            {"a\n\nb", {"a", "", "b"}},
+            {"a\n", {"a", ""}},
+            {"a\r", {"a", ""}},
+            {"a\r\n", {"a", ""}},
+            {"\r\n", {"", ""}},
+            {"  a  \r  ", {"  a  ", "  "}},
+        };
+        for (const Row& row : rows) {
+            INFO(row.text);
+            CHECK(vcl::splitLines(row.text) == row.lines);
+        }
+    }
+
+    TEST_CASE("a line end at the end of a resource begins no line")
+    {
+        // Line 3 is the last: a resource ending in one line end has no fourth, empty line.
+        for (const std::string_view end : {"\n", "\r", "\r\n"}) {
+            INFO(end.size());
+            CHECK(errorOf("object Form1: TForm1\n  Left = 1\n  Top = 2" + std::string(end))
+                  == "TFORM1:3: expected 'end' for 'Form1', found the end of the resource");
+        }
     }
 }
 

@@ -42,7 +42,4 @@ private:
     bool sizeStale_ = false;
 };
 
-// The lines of a caption: it breaks at CR, LF and CR LF.
-std::vector<String> captionLines(const String& caption);
-
 } // namespace vcl

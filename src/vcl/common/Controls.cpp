@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "Form.h"
 #include "Label.h"
+#include "Lines.h"
 #include "Panel.h"
 #include "Port.h"
 #include "RadioButton.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace vcl {
 
@@ -304,23 +306,6 @@ std::vector<TWinControl*> TWinControl::TabOrderedControls() const
 
 // ---- labels --------------------------------------------------------------------------------
 
-std::vector<String> captionLines(const String& caption)
-{
-    std::vector<String> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const char c = caption[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.push_back(caption.substr(start, i - start));
-        if (c == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.push_back(caption.substr(start));
-    return lines;
-}
-
 namespace {
 
 const TForm* formOf(const TControl& control)
@@ -343,7 +328,9 @@ void TLabel::SetCaption(const String& value)
     if (value == caption_)
         return;
     caption_ = value;
-    lines_ = captionLines(value);
+    lines_.clear();
+    for (const std::string_view line : splitLines(value))
+        lines_.emplace_back(line);
     String text;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (i > 0)

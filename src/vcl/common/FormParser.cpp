@@ -1,5 +1,7 @@
 #include "FormParser.h"
 
+#include "Lines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -312,22 +314,13 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-// The lines of `text`, which end at a line feed, a carriage return or both. A line end at
-// the end of the text ends the last line; it does not begin another.
-std::vector<std::string_view> splitLines(std::string_view text)
+// The lines of a resource: a line end at the end of the text ends the last line; it does not
+// begin another.
+std::vector<std::string_view> resourceLines(std::string_view text)
 {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size() || lines.empty())
-        lines.push_back(text.substr(start));
+    std::vector<std::string_view> lines = splitLines(text);
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
     return lines;
 }
 
@@ -533,13 +526,13 @@ FormObject parseForm(std::string_view text, const std::string& resourceName)
 {
     if (text.size() > maxFormSize) {
         // The line the limit falls in.
-        const std::size_t line = splitLines(text.substr(0, maxFormSize)).size();
+        const std::size_t line = resourceLines(text.substr(0, maxFormSize)).size();
         throwFormError(resourceName, static_cast<int>(line),
                        "the resource is larger than " + std::to_string(maxFormSize) + " bytes");
     }
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3); // a byte order mark
-    std::vector<std::string_view> lines = splitLines(text);
+    std::vector<std::string_view> lines = resourceLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const int number = static_cast<int>(i) + 1;

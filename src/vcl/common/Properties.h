@@ -7,12 +7,16 @@
 //
 // A row is a property's name and its setter; what the value must be follows from the setter:
 //
-//     property<&TControl::SetLeft>("Left", TControl::PlaceRange) // a whole number in range
+//     property<&TControl::SetLeft, TControl::PlaceRange>("Left") // a whole number in range
 //     property<&TLabel::SetCaption>("Caption")                   // a string
 //     property<&TControl::SetVisible>("Visible")                 // False or True
 //     property<&TForm::SetBorderStyle>("BorderStyle")            // one of EnumNames<E>
 //     property<&TForm::SetBorderIcons>("BorderIcons")            // a [set] of EnumNames<E>
 //     property<&TButton::OnClick>("OnClick")                     // a handler of that type
+//
+// A whole number's row calls its setter only within the range, which is the setter's own
+// (TControl's ranges, Control.h); a setter that returns bool may refuse a value too. The
+// reader turns a refusal into its message.
 //
 // A table names the table of its class's base, whose rows it takes too; its own rows come
 // first, so that a row of its own stands in for the base's of the same name. A class that

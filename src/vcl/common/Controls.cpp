@@ -210,7 +210,7 @@ void TControl::SetFontName(const String& value)
 
 bool TControl::SetFontHeight(int value)
 {
-    if (value >= 0 || value < -maxFontHeight)
+    if (!FontHeightRange.Contains(value))
         return false;
     font_.height = value;
     fontChanged();

@@ -14,9 +14,10 @@
 //     property<&TForm::SetBorderIcons>("BorderIcons")            // a [set] of EnumNames<E>
 //     property<&TButton::OnClick>("OnClick")                     // a handler of that type
 //
-// A whole number's row calls its setter only within the range, which is the setter's own
-// (TControl's ranges, Control.h); a setter that returns bool may refuse a value too. The
-// reader turns a refusal into its message.
+// A whole number's range is what its setter takes (TControl's ranges, Control.h). A setter
+// that returns bool checks the value itself, against that range, and refuses it with false;
+// any other the row calls only within the range. The reader turns a refusal into its
+// message: "outside" the range, or "invalid" for a number of the sign that none of it has.
 //
 // A table names the table of its class's base, whose rows it takes too; its own rows come
 // first, so that a row of its own stands in for the base's of the same name. A class that
@@ -115,12 +116,15 @@ template <class Class, class Result, class Argument>
 struct SetterOf<Result (Class::*)(Argument)> {
     using Object = Class;
     using Value = std::remove_cvref_t<Argument>;
+    // A setter that returns bool checks the value itself, and refuses it with false.
+    static constexpr bool checks = std::is_same_v<Result, bool>;
 };
 
 template <class Class, class Event>
 struct SetterOf<Event Class::*> {
     using Object = Class;
     using Value = Event;
+    static constexpr bool checks = false;
 };
 
 template <class T>
@@ -169,9 +173,7 @@ bool set(TControl& control, const PropertyValue& value)
     if constexpr (std::is_member_object_pointer_v<decltype(Member)>) {
         object.*Member = argument<typename Setter::Value>(value);
         return true;
-    } else if constexpr (std::is_same_v<decltype((object.*Member)(
-                                            argument<typename Setter::Value>(value))),
-                                        bool>) {
+    } else if constexpr (Setter::checks) {
         return (object.*Member)(argument<typename Setter::Value>(value));
     } else {
         (object.*Member)(argument<typename Setter::Value>(value));
@@ -179,11 +181,16 @@ bool set(TControl& control, const PropertyValue& value)
     }
 }
 
-// An integer row's setter, which calls the setter only within its range.
+// A whole-number row's setter. A setter that checks the value itself is left to do so (its
+// range is then the one it checks, for the reader's messages); any other is called only
+// within the range.
 template <auto Member, TIntRange Range>
 bool setInRange(TControl& control, const PropertyValue& value)
 {
-    return Range.Contains(value.integer) && set<Member>(control, value);
+    if constexpr (SetterOf<decltype(Member)>::checks)
+        return set<Member>(control, value);
+    else
+        return Range.Contains(value.integer) && set<Member>(control, value);
 }
 
 template <TIntRange Range>

@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -17,6 +18,7 @@ LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent), lines_(QString())
 void LabelWidget::setLines(const QStringList& lines)
 {
     lines_ = lines;
+    laidOut_.clear();
     // QLabel breaks plain text at line feeds only; its text is what assistive technology
     // reads.
     setText(lines_.join(QLatin1Char('\n')));
@@ -38,12 +40,28 @@ void LabelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    int baseline = metrics.ascent();
-    for (const QString& line : lines_) {
-        painter.drawText(0, baseline, line);
-        baseline += metrics.height();
+    if (laidOut_.size() != static_cast<std::size_t>(lines_.size())) {
+        laidOut_.clear();
+        for (const QString& line : lines_) {
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font());
+            laidOut_.push_back(text);
+        }
     }
+    const int height = QFontMetrics(font()).height();
+    int top = 0;
+    for (const QStaticText& line : laidOut_) {
+        painter.drawStaticText(0, top, line);
+        top += height;
+    }
+}
+
+void LabelWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        laidOut_.clear();
+    QLabel::changeEvent(event);
 }
 
 } // namespace vcl::qt

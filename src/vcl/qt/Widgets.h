@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStaticText>
 #include <QWidget>
 
 #include <memory>
@@ -118,9 +119,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QStringList lines_;
+    // Each line laid out once for its font, so that a repaint (a button passing over the
+    // label, say) only draws it.
+    std::vector<QStaticText> laidOut_;
 };
 
 class RadioWidget : public QRadioButton {

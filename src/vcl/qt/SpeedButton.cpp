@@ -23,8 +23,25 @@ void SpeedButtonWidget::paintEvent(QPaintEvent*)
     option.text = text();
     option.state |= isDownNow() ? QStyle::State_Sunken : QStyle::State_Raised;
     option.state &= ~QStyle::State_HasFocus;
+    // The face is drawn once for what it shows and kept: a jump, or a button jumping over this
+    // one, repaints it with the picture alone.
+    const qreal ratio = devicePixelRatioF();
+    const Face key{option.state, option.rect.size(), ratio, option.text, font().key(),
+                   palette().cacheKey(), style()};
+    if (face_.isNull() || !(faceKey_ == key)) {
+        face_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        face_.setDevicePixelRatio(ratio);
+        face_.fill(palette().color(QPalette::Button));
+        QPainter painter(&face_);
+        // What a painter on the widget starts with.
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBrush(palette().brush(backgroundRole()));
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        faceKey_ = key;
+    }
     QPainter painter(this);
-    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+    painter.drawPixmap(0, 0, face_);
 }
 
 void SpeedButtonWidget::mousePressEvent(QMouseEvent* event)

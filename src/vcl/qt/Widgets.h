@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QMargins>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStaticText>
+#include <QStyle>
 #include <QWidget>
 
 #include <memory>
@@ -179,7 +181,21 @@ protected:
 private:
     void setOver(bool over);
 
+    // What the face was drawn for.
+    struct Face {
+        QStyle::State state;
+        QSize size;
+        qreal ratio = 0;
+        QString text;
+        QString font;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        friend bool operator==(const Face&, const Face&) = default;
+    };
+
     TSpeedButton& button_;
+    QPixmap face_;
+    Face faceKey_;
     bool pressed_ = false;
     bool over_ = false;
 };

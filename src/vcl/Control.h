@@ -139,6 +139,14 @@ protected:
 
     // Sends the place and size to the peer now, or when the running handler returns.
     void boundsChanged();
+    // Sends them now if the running handler has changed them.
+    void sendPendingBounds();
+    // The size alone, where the peer already is (resized by the user, say).
+    void setSizeFlag(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+    }
     // The place alone, where the peer already is (moved by the user, say).
     void setPlaceFlag(int left, int top)
     {

@@ -8,6 +8,7 @@ class TRadioButton;
 namespace port {
 class FormPeer;
 void moved(TForm& form, int left, int top);
+void resized(TForm& form, int width, int height);
 void framed(TForm& form);
 } // namespace port
 } // namespace vcl
@@ -90,6 +91,7 @@ public:
 
 private:
     friend void port::moved(TForm&, int, int);
+    friend void port::resized(TForm&, int, int);
     friend void port::framed(TForm&);
 
     // The first showing's check of the place (see Show), again once the frame is known.

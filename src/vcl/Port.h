@@ -166,8 +166,9 @@ const String& shownFace(const String& face);
 
 // The user asked to close the form (the close box, the system menu, Alt+F4).
 void closeRequested(TForm& form);
-// The user or the window system moved the form's frame.
+// The user or the window system moved the form's frame, or resized its client area.
 void moved(TForm& form, int left, int top);
+void resized(TForm& form, int width, int height);
 // The window system now knows the frame it gave the form, which placement() had to guess.
 void framed(TForm& form);
 // The user checked a radio button (a click, an arrow key).

@@ -832,6 +832,24 @@ TEST_CASE("ShowModal returns the result the showing ended with, and the form sho
     }
 }
 
+TEST_CASE("a showing ended from inside another's ends once the inner one is over")
+{
+    // The outer form's result is set from the inner showing's loop: when the inner one
+    // ends, the outer loop sees its result and ends too, with no other input.
+    Forms forms;
+    int inner = stillOpen;
+    const int outer = runModal(forms.main, [&] {
+        inner = runModal(forms.prompt, [&] {
+            forms.main.SetModalResult(vcl::mrOk);
+            forms.prompt.Close();
+        });
+    });
+    CHECK(inner == vcl::mrCancel);
+    CHECK(outer == vcl::mrOk);
+    CHECK_FALSE(forms.main.Modal());
+    CHECK_FALSE(driver().shown(forms.prompt));
+}
+
 TEST_CASE("keys that name no button leave a modal prompt with no default or cancel button open")
 {
     struct Case {

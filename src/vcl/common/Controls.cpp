@@ -173,6 +173,14 @@ void TControl::boundsChanged()
     }
 }
 
+void TControl::sendPendingBounds()
+{
+    if (!boundsPending_)
+        return;
+    std::erase(pendingBounds, this);
+    sendBounds();
+}
+
 void TControl::sendBounds()
 {
     boundsPending_ = false;

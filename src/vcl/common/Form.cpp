@@ -4,6 +4,7 @@
 #include "Form.h"
 #include "Label.h"
 #include "Port.h"
+#include "RadioButton.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,13 +31,15 @@ port::Platform* platform()
     return Application ? Application->platform() : nullptr;
 }
 
-void settleLabels(const TWinControl& parent)
+// Labels take their sizes, and each radio group has its one tab stop.
+void settleLoaded(TWinControl& parent)
 {
+    updateRadioGroup(parent);
     for (const auto& control : parent.Controls()) {
         if (auto* label = dynamic_cast<TLabel*>(control.get()))
             label->settleSize();
-        else if (const auto* container = dynamic_cast<const TWinControl*>(control.get()))
-            settleLabels(*container);
+        else if (auto* container = dynamic_cast<TWinControl*>(control.get()))
+            settleLoaded(*container);
     }
 }
 
@@ -99,11 +102,14 @@ void TForm::SetColor(TColor value)
 
 void TForm::Show()
 {
+    // Shown from a handler, the window goes up where the handler has put it.
+    sendPendingBounds();
     if (!placed_) {
         placed_ = true;
         askedLeft_ = Left();
         askedTop_ = Top();
         keepOnScreen();
+        sendPendingBounds();
     }
     setVisibleFlag(true);
     formPeer().show();
@@ -135,6 +141,11 @@ void port::moved(TForm& form, int left, int top)
 {
     form.placed_ = true;
     form.setPlaceFlag(left, top);
+}
+
+void port::resized(TForm& form, int width, int height)
+{
+    form.setSizeFlag(width, height);
 }
 
 void port::framed(TForm& form)
@@ -229,7 +240,7 @@ void TForm::DoCreate()
 void TForm::EndLoad()
 {
     loading_ = false;
-    settleLabels(*this);
+    settleLoaded(*this);
     formPeer().arrangeTabOrder();
 }
 

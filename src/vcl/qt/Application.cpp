@@ -137,6 +137,9 @@ public:
         while (!done() && !quitting_)
             loop.exec(QEventLoop::DialogExec);
         loops_.pop_back();
+        // What ended this one may have ended the one outside it too.
+        if (!loops_.empty())
+            loops_.back()->quit();
         return !quitting_;
     }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -211,6 +212,13 @@ void FormWidget::moveEvent(QMoveEvent* event)
     }
     if (form_ && isVisible())
         port::moved(*form_, x(), y());
+}
+
+void FormWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (form_ && isVisible())
+        port::resized(*form_, width(), height());
 }
 
 bool FormWidget::event(QEvent* event)

@@ -22,6 +22,7 @@
 #   vk_wait_window_gone TITLE        until no visible window has that title
 #   vk_wait_active WID               until the window manager makes the window the active one
 #   vk_wait_still WID                until the window's pixels are the same three polls in a row
+#   vk_wait_unchanged CMD...         until what CMD prints is the same three polls in a row
 
 VK_XVFB_PID="" VK_WM_PID="" VK_WESTON_PID=""
 VK_WAYLAND_RUNTIME="" VK_WAYLAND_SOCKET=wayland-vokrinta
@@ -152,10 +153,11 @@ vk_wait_active() {
     return 1
 }
 
-vk_wait_still() {
+# vk_wait_unchanged CMD...: until what CMD prints is the same three polls in a row.
+vk_wait_unchanged() {
     local i prev="" cur same=0 wait="${VK_X_WAIT:-20}"
     for ((i = 0; i < wait * 10; i++)); do
-        cur="$(import -silent -window "$1" rgb:- 2>/dev/null | md5sum)"
+        cur="$("$@" 2>/dev/null)"
         if [[ "$cur" == "$prev" ]]; then
             same=$((same + 1))
             ((same >= 2)) && return 0
@@ -166,3 +168,6 @@ vk_wait_still() {
     done
     return 1
 }
+
+_vk_window_pixels() { import -silent -window "$1" rgb:- 2>/dev/null | md5sum; }
+vk_wait_still() { vk_wait_unchanged _vk_window_pixels "$1"; }

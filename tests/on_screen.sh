@@ -56,20 +56,7 @@ check_on_screen() { # check_on_screen LABEL WID SCREEN_W SCREEN_H
 
 # settle WID: until the window has settled where the window manager puts it, its frame in the
 # same place three polls in a row.
-settle() {
-    local prev="" cur same=0 i
-    for ((i = 0; i < WAIT_SECS * 10; i++)); do
-        cur="$(frame "$1")"
-        if [[ "$cur" == "$prev" ]]; then
-            same=$((same + 1))
-            ((same >= 2)) && return 0
-        else
-            same=0 prev="$cur"
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+settle() { vk_wait_unchanged frame "$1"; }
 
 # Client-area centres of «Узнать ответ» and «Нет», in layout pixels, from the form resources.
 read -r ASK_X ASK_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM1" Button2 centre)

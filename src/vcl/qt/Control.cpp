@@ -5,7 +5,6 @@
 #include "Widgets.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QStringDecoder>
 
 namespace vcl::qt {
@@ -142,13 +141,11 @@ public:
         label()->setLines(toQt(text).split(QLatin1Char('\n')));
     }
 
-    port::Extent textExtent(const std::vector<String>& lines) const override
+    // The widget shows the lines already (setText comes first).
+    port::Extent textExtent(const std::vector<String>&) const override
     {
-        const QFontMetrics metrics(widget()->font());
-        int width = 0;
-        for (const String& line : lines)
-            width = std::max(width, metrics.horizontalAdvance(toQt(line)));
-        return {width, metrics.height() * static_cast<int>(lines.size())};
+        const QSize size = label()->textSize();
+        return {size.width(), size.height()};
     }
 
 private:

@@ -390,11 +390,10 @@ port::Extent WindowPeer<Base>::textExtent(const std::vector<String>& lines) cons
     }
     SelectObject(dc, old);
     ReleaseDC(window, dc);
-    auto& self = const_cast<WindowPeer&>(*this);
-    self.measured = size;
-    self.measuredWidth = unscaled(size.cx);
-    self.measuredHeight = unscaled(size.cy);
-    return {self.measuredWidth, self.measuredHeight};
+    measured = size;
+    measuredWidth = unscaled(size.cx);
+    measuredHeight = unscaled(size.cy);
+    return {measuredWidth, measuredHeight};
 }
 
 template class WindowPeer<port::Peer>;

@@ -70,9 +70,9 @@ public:
 
     // A label that sizes itself: its text's size in the screen's pixels and in laid-out ones,
     // so that scaling loses nothing.
-    std::optional<SIZE> measured;
-    int measuredWidth = 0;
-    int measuredHeight = 0;
+    mutable std::optional<SIZE> measured;
+    mutable int measuredWidth = 0;
+    mutable int measuredHeight = 0;
 
     // A speed button: pressed (with the pointer held), and the pointer over it.
     bool pressed = false;

@@ -1,0 +1,726 @@
+// The web port's side in the page: the elements that show the controls, the windows they lie
+// in, and the queue of what the user does.
+//
+// The program runs on one stack. Its event loop takes the queue's events one at a time and,
+// when the queue is empty, waits (vk_wait, which suspends the stack with Asyncify). A listener
+// puts its event on the queue and, if the loop waits, resumes it there and then: the handlers
+// have run when the listener goes on, so it can see what they did (where a button went). A
+// listener that fires while the program runs (a focus change the program made, say) only
+// queues. So there is only ever one suspended stack, however deep the modal showings nest.
+
+var VK = {
+  // What the loop is told; the same numbers as Events in Dom.h.
+  CLICK: 1, CHECKED: 2, MOVE: 3, CLOSE: 4, MOVED: 5, ARROW: 6, ANSWERED: 7, MARK: 8,
+
+  els: [null], // each peer's element, by its id (0 is none)
+  queue: [],
+  wakeUp: null, // resumes the waiting loop
+  z: 1, // the stacking of the windows, the last one raised on top
+  frame: { left: 3, top: 22, right: 3, bottom: 3 }, // a window's frame around its client area
+  ended: false,
+
+  post: function (event) {
+    VK.queue.push(event);
+    VK.pump();
+  },
+
+  // Resumes the loop if it waits; it returns here when it waits again.
+  pump: function () {
+    var wakeUp = VK.wakeUp;
+    if (wakeUp) {
+      VK.wakeUp = null;
+      wakeUp();
+    }
+  },
+
+  // Writes the next event into five ints at `out`; false when there is none.
+  next: function (out) {
+    var event = VK.queue.shift();
+    if (!event) return false;
+    for (var i = 0; i < 5; i++) HEAP32[(out >> 2) + i] = event[i] | 0;
+    return true;
+  },
+
+  wait: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      VK.wakeUp = wakeUp;
+    });
+  },
+
+  add: function (el) {
+    VK.els.push(el);
+    el.vkId = VK.els.length - 1;
+    return el.vkId;
+  },
+
+  remove: function (id) {
+    var el = VK.els[id];
+    if (!el) return;
+    VK.els[id] = null;
+    if (el.vkForm && el.open) el.close();
+    if (el.vkMessage) el.vkMessage.remove();
+    el.remove();
+    VK.updateTaskbar();
+  },
+
+  make: function (tag, cls, parent) {
+    var el = document.createElement(tag);
+    if (cls) el.className = cls;
+    if (parent) parent.appendChild(el);
+    return el;
+  },
+
+  desktop: function () {
+    var desktop = document.getElementById('vk-desktop');
+    if (!desktop) {
+      desktop = VK.make('div', '', document.body);
+      desktop.id = 'vk-desktop';
+    }
+    return desktop;
+  },
+
+  // The element a control's children go in: a form's client area, a panel itself.
+  inner: function (id) {
+    var el = VK.els[id];
+    return el.vkClient || el;
+  },
+
+  // The speed button, radio button, ... whose element is at a point of the page, or null.
+  controlAt: function (x, y) {
+    var el = document.elementFromPoint(x, y);
+    while (el && !(el.vkId && VK.els[el.vkId] === el)) el = el.parentElement;
+    return el;
+  },
+
+  shiftState: function (e) {
+    return (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
+      (e.buttons & 1 ? 8 : 0) | (e.buttons & 2 ? 16 : 0) | (e.buttons & 4 ? 32 : 0);
+  },
+
+  // ---- the controls --------------------------------------------------------------------
+
+  create: function (kind, parentId) {
+    var parent = parentId ? VK.inner(parentId) : null;
+    var el;
+    switch (kind) {
+      case 1: // label
+        el = VK.make('div', 'vk-control vk-label', parent);
+        break;
+      case 2: // radio button
+        el = VK.make('label', 'vk-control vk-radio', parent);
+        el.vkInput = VK.make('input', '', el);
+        el.vkInput.type = 'radio';
+        el.vkInput.name = 'vk-group-' + parentId;
+        // The input is named by the caption, which it would otherwise read twice.
+        el.vkText = VK.make('span', '', el);
+        el.vkText.setAttribute('aria-hidden', 'true');
+        break;
+      case 3: // button
+        el = VK.make('button', 'vk-control vk-button', parent);
+        el.type = 'button';
+        break;
+      case 4: // panel
+        el = VK.make('div', 'vk-control vk-panel', parent);
+        break;
+      case 5: // speed button
+        el = VK.make('button', 'vk-control vk-button vk-speed', parent);
+        el.type = 'button';
+        el.tabIndex = -1;
+        break;
+    }
+    el.vkKind = kind;
+    var id = VK.add(el);
+    if (kind === 2) VK.radioButton(el, id);
+    else if (kind === 3) el.addEventListener('click', function () { VK.post([VK.CLICK, id]); });
+    else if (kind === 5) VK.speedButton(el, id);
+    // Windowed controls lie above the labels and speed buttons drawn on their parent.
+    el.style.zIndex = (kind === 1 || kind === 5 ? 0 : 1000) + VK.els.length;
+    return id;
+  },
+
+  radioButton: function (el, id) {
+    var input = el.vkInput;
+    // A click anywhere in the rectangle (the label) reaches the input, checked by then.
+    input.addEventListener('click', function () {
+      if (input.checked) VK.post([VK.CHECKED, id]);
+    });
+    // The arrows go round the group in tab order (the program's rule), not the page's order.
+    input.addEventListener('keydown', function (e) {
+      var forward = { ArrowDown: 1, ArrowRight: 1, ArrowUp: 0, ArrowLeft: 0 }[e.key];
+      if (forward === undefined || e.ctrlKey || e.altKey || e.metaKey) return;
+      e.preventDefault();
+      VK.post([VK.ARROW, id, forward]);
+    });
+  },
+
+  // A button that never takes the focus, told of every move over it and, while a press that
+  // began on it is held, of every move anywhere (it holds the pointer's capture).
+  speedButton: function (el, id) {
+    var pressed = false, over = false, pointer = null;
+    var within = function (x, y) {
+      var r = el.getBoundingClientRect();
+      return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    var show = function () { el.classList.toggle('vk-down', pressed && over); };
+    var moved = function (e) {
+      var r = el.getBoundingClientRect();
+      VK.post([VK.MOVE, id, Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top),
+        VK.shiftState(e)]);
+    };
+    var end = function () {
+      pressed = false;
+      over = false;
+      pointer = null;
+      show();
+    };
+    el.addEventListener('mousedown', function (e) { e.preventDefault(); });
+    el.addEventListener('focus', function (e) { VK.refuseFocus(el, e.relatedTarget); });
+    el.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || pressed) return;
+      e.preventDefault(); // no focus, and no mouse events made up from a touch
+      if (e.pointerType !== 'mouse' && !VK.arrive(e, el)) {
+        // What the finger came down on went away from under it: nothing is pressed.
+        if (el.hasPointerCapture(e.pointerId)) el.releasePointerCapture(e.pointerId);
+        return;
+      }
+      pressed = true;
+      over = true;
+      pointer = e.pointerId;
+      el.setPointerCapture(e.pointerId);
+      show();
+    });
+    el.addEventListener('pointermove', function (e) {
+      if (pressed && e.pointerId !== pointer) return;
+      moved(e);
+      // The handler may have moved the button: "over" is where the pointer is now.
+      if (pressed) {
+        over = within(e.clientX, e.clientY);
+        show();
+      }
+    });
+    el.addEventListener('pointerup', function (e) {
+      if (!pressed || e.pointerId !== pointer) return;
+      var clicked = within(e.clientX, e.clientY);
+      if (el.hasPointerCapture(pointer)) el.releasePointerCapture(pointer);
+      end();
+      if (clicked) VK.post([VK.CLICK, id]);
+    });
+    el.addEventListener('pointercancel', end);
+    el.addEventListener('lostpointercapture', function (e) {
+      if (e.pointerId === pointer) end();
+    });
+    // A click that no pointer made is assistive technology's press (a pointer's click was
+    // the release above).
+    el.addEventListener('click', function (e) {
+      if (!e.pointerType) VK.post([VK.CLICK, id]);
+    });
+    el.vkDown = function () { return pressed && over; };
+    el.vkReset = end;
+  },
+
+  // A finger or a pen has no hover: before its press, the control under it is told of a
+  // move there, as a mouse's would be, and again while that moves it away and back under the
+  // point, as the desktop tells a window that moves under a still pointer. True if `el` is
+  // still there, and still, to be pressed.
+  arrive: function (e, el) {
+    for (var i = 0; i < 64; i++) {
+      var under = VK.controlAt(e.clientX, e.clientY);
+      if (!under || under.vkKind !== 5) return under === el;
+      var before = under.getBoundingClientRect();
+      var r = before;
+      VK.post([VK.MOVE, under.vkId, Math.floor(e.clientX - r.left),
+        Math.floor(e.clientY - r.top), VK.shiftState(e) | 8]);
+      var after = under.isConnected ? under.getBoundingClientRect() : null;
+      if (after && after.left === before.left && after.top === before.top &&
+          VK.controlAt(e.clientX, e.clientY) === under)
+        return under === el;
+    }
+    return false;
+  },
+
+  // Gives the focus back to where it came from, or to the window.
+  refuseFocus: function (el, from) {
+    var form = el.closest('dialog');
+    if (from && from !== el && from.isConnected) from.focus({ preventScroll: true });
+    else if (form) form.focus({ preventScroll: true });
+    else el.blur();
+  },
+
+  setBounds: function (id, left, top, width, height) {
+    var el = VK.els[id];
+    if (el.vkForm) {
+      el.style.left = left + 'px';
+      el.style.top = top + 'px';
+      el.vkClient.style.width = width + 'px';
+      el.vkClient.style.height = height + 'px';
+      return;
+    }
+    var s = el.style;
+    s.left = left + 'px';
+    s.top = top + 'px';
+    s.width = width + 'px';
+    s.height = height + 'px';
+  },
+
+  setText: function (id, text) {
+    var el = VK.els[id];
+    if (el.vkForm) el.vkCaption.textContent = text;
+    else if (el.vkText) {
+      el.vkText.textContent = text;
+      el.vkInput.setAttribute('aria-label', text);
+    }
+    else el.textContent = text;
+    if (el.vkKind === 5) el.setAttribute('aria-label', text);
+  },
+
+  setName: function (id, name) {
+    VK.els[id].dataset.name = name;
+  },
+
+  // The face shown, its size in pixels (the character height), its style (bold 1, italic 2,
+  // underline 4, strike-out 8) and its colour (0 the face colour, 1 the window text's).
+  setFont: function (id, face, size, style, color) {
+    var el = VK.els[id];
+    var family = VK.family(face);
+    el.vkFont = (style & 2 ? 'italic ' : '') + (style & 1 ? 'bold ' : '') + size + 'px ' + family;
+    var s = el.style;
+    s.fontFamily = family;
+    s.fontSize = size + 'px';
+    s.fontWeight = style & 1 ? 'bold' : 'normal';
+    s.fontStyle = style & 2 ? 'italic' : 'normal';
+    s.textDecoration = [style & 4 ? 'underline' : '', style & 8 ? 'line-through' : '']
+      .join(' ').trim() || 'none';
+    s.color = color === 0 ? 'var(--vk-face)' : 'var(--vk-window-text)';
+    // A row is as high as the font's ascent and descent, as the desktop's rows are.
+    if (el.vkKind === 1) s.lineHeight = VK.lineHeight(el.vkFont) + 'px';
+  },
+
+  // The face, and the one the page carries for it where the visitor's system lacks it.
+  family: function (face) {
+    var quoted = function (name) { return '"' + name.replace(/["\\]/g, '') + '"'; };
+    var carried = (Module['faces'] || {})[face];
+    return quoted(face) + (carried && carried !== face ? ', ' + quoted(carried) : '') +
+      ', sans-serif';
+  },
+
+  context: function () {
+    if (!VK.canvas) VK.canvas = document.createElement('canvas').getContext('2d');
+    return VK.canvas;
+  },
+
+  lineHeight: function (font) {
+    var c = VK.context();
+    c.font = font;
+    var m = c.measureText('Ag');
+    return Math.round(m.fontBoundingBoxAscent) + Math.round(m.fontBoundingBoxDescent);
+  },
+
+  // The widest of the lines (joined by line feeds) and as many rows, in the label's font.
+  measure: function (id, text, out) {
+    var el = VK.els[id];
+    var font = el.vkFont || getComputedStyle(el).font;
+    var c = VK.context();
+    c.font = font;
+    var lines = text.split('\n');
+    var width = 0;
+    for (var i = 0; i < lines.length; i++)
+      width = Math.max(width, c.measureText(lines[i]).width);
+    HEAP32[out >> 2] = Math.ceil(width);
+    HEAP32[(out >> 2) + 1] = lines.length * VK.lineHeight(font);
+  },
+
+  // Whether the page has the face: it carries one for it, or text in it measures otherwise
+  // than in the fallbacks.
+  hasFace: function (face) {
+    var carried = (Module['faces'] || {})[face];
+    if (carried && document.fonts.check('12px "' + carried + '"', 'Ая')) {
+      var loaded = false;
+      document.fonts.forEach(function (f) {
+        if (f.family.replace(/"/g, '') === carried && f.status === 'loaded') loaded = true;
+      });
+      if (loaded) return true;
+    }
+    var c = VK.context();
+    var probe = 'Вокринта mmmmmmmmmmlli 0123456789';
+    var bases = ['monospace', 'serif'];
+    for (var i = 0; i < bases.length; i++) {
+      c.font = '40px ' + bases[i];
+      var plain = c.measureText(probe).width;
+      c.font = '40px "' + face.replace(/["\\]/g, '') + '", ' + bases[i];
+      if (c.measureText(probe).width !== plain) return true;
+    }
+    return false;
+  },
+
+  setVisible: function (id, visible) {
+    var el = VK.els[id];
+    el.hidden = !visible;
+    if (!visible && el.vkReset) el.vkReset();
+  },
+
+  setEnabled: function (id, enabled) {
+    var el = VK.els[id];
+    el.classList.toggle('vk-disabled', !enabled);
+    if (el.vkInput) el.vkInput.disabled = !enabled;
+    else if (el.vkKind === 3 || el.vkKind === 5) el.disabled = !enabled;
+  },
+
+  setTabStop: function (id, tabStop) {
+    var el = VK.els[id];
+    (el.vkInput || el).tabIndex = tabStop ? 0 : -1;
+  },
+
+  setChecked: function (id, checked) {
+    VK.els[id].vkInput.checked = !!checked;
+  },
+
+  setBevel: function (id, bevel) {
+    var el = VK.els[id];
+    el.classList.toggle('vk-lowered', bevel === 1);
+    el.classList.toggle('vk-raised', bevel === 2);
+  },
+
+  down: function (id) {
+    var el = VK.els[id];
+    return el.vkDown ? el.vkDown() : false;
+  },
+
+  // The control takes the keyboard focus (an arrow key moved to it).
+  focus: function (id) {
+    var el = VK.els[id];
+    (el.vkInput || el).focus({ preventScroll: true });
+  },
+
+  // The children of a parent in this order (the tab order); the others keep theirs before them.
+  order: function (parentId, ids, count) {
+    var parent = VK.inner(parentId);
+    for (var i = 0; i < count; i++) {
+      var el = VK.els[HEAP32[(ids >> 2) + i]];
+      if (el && el.parentElement === parent) parent.appendChild(el);
+    }
+  },
+
+  // ---- the windows -----------------------------------------------------------------------
+
+  createForm: function () {
+    var form = VK.make('dialog', 'vk-form', VK.desktop());
+    form.vkForm = true;
+    form.tabIndex = -1;
+    form.setAttribute('closedby', 'none');
+    form.setAttribute('autofocus', '');
+    var bar = VK.make('div', 'vk-titlebar', form);
+    form.vkCaption = VK.make('span', 'vk-caption', bar);
+    form.vkMinimize = VK.make('div', 'vk-box vk-minimize', bar);
+    form.vkMinimize.setAttribute('role', 'button');
+    form.vkMinimize.setAttribute('aria-label', 'Свернуть');
+    form.vkClose = VK.make('div', 'vk-box vk-close', bar);
+    form.vkClose.setAttribute('role', 'button');
+    form.vkClose.setAttribute('aria-label', 'Закрыть');
+    form.vkClient = VK.make('div', 'vk-client', form);
+    var id = VK.add(form);
+    form.vkCaption.id = 'vk-caption-' + id;
+    form.setAttribute('aria-labelledby', form.vkCaption.id);
+    VK.formListeners(form, id);
+    return id;
+  },
+
+  formListeners: function (form, id) {
+    form.vkClose.addEventListener('click', function () { VK.post([VK.CLOSE, id]); });
+    form.vkMinimize.addEventListener('click', function () { VK.minimize(); });
+    // Esc does not close a window; neither does the browser's own close request.
+    form.addEventListener('cancel', function (e) { e.preventDefault(); });
+    form.addEventListener('keydown', function (e) { VK.formKey(form, e); });
+    // A press on the window's face leaves the focus where it is, as on the desktop.
+    form.addEventListener('mousedown', function (e) {
+      var t = e.target;
+      if (!(t.closest('input, button, label.vk-radio'))) e.preventDefault();
+    });
+    form.addEventListener('focusin', function (e) {
+      if (e.target !== form) form.vkLastFocus = e.target;
+      VK.raise(form);
+    });
+    VK.dragging(form, id);
+  },
+
+  formKey: function (form, e) {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+    } else if (e.key === 'Enter') {
+      // Enter presses a focused push button; elsewhere it does nothing.
+      if (!(e.target.matches && e.target.matches('button.vk-button:not(.vk-speed)')))
+        e.preventDefault();
+    } else if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      // Tab goes round the window's tab stops, and never out of the window.
+      e.preventDefault();
+      var stops = VK.tabStops(form);
+      if (!stops.length) return;
+      var at = stops.indexOf(document.activeElement);
+      var next = at < 0 ? (e.shiftKey ? stops.length - 1 : 0)
+        : (at + (e.shiftKey ? stops.length - 1 : 1)) % stops.length;
+      stops[next].focus({ preventScroll: true });
+    }
+  },
+
+  // The window's tab stops in tab order: shown (a panel over them hides nothing), enabled.
+  tabStops: function (form) {
+    var all = form.vkClient.querySelectorAll('input, button');
+    var stops = [];
+    for (var i = 0; i < all.length; i++) {
+      var el = all[i];
+      if (el.tabIndex < 0 || el.disabled || el.closest('[hidden]')) continue;
+      stops.push(el);
+    }
+    return stops;
+  },
+
+  // The title bar moves the window, with any pointer.
+  dragging: function (form, id) {
+    var bar = form.querySelector('.vk-titlebar');
+    var drag = null;
+    bar.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || e.target.closest('.vk-box')) return;
+      e.preventDefault();
+      drag = { pointer: e.pointerId, x: e.clientX - form.offsetLeft, y: e.clientY - form.offsetTop };
+      bar.setPointerCapture(e.pointerId);
+      VK.activate(id);
+    });
+    bar.addEventListener('pointermove', function (e) {
+      if (!drag || e.pointerId !== drag.pointer) return;
+      var left = Math.round(e.clientX - drag.x), top = Math.round(e.clientY - drag.y);
+      form.style.left = left + 'px';
+      form.style.top = top + 'px';
+      VK.post([VK.MOVED, id, left, top]);
+    });
+    var end = function () { drag = null; };
+    bar.addEventListener('pointerup', end);
+    bar.addEventListener('pointercancel', end);
+  },
+
+  // The frame at the window's place, and the page's area, into eight ints at `out`.
+  placement: function (id, out) {
+    var form = VK.els[id];
+    var left = parseInt(form.style.left, 10) || 0, top = parseInt(form.style.top, 10) || 0;
+    var f = VK.frame;
+    var width = (parseInt(form.vkClient.style.width, 10) || 0) + f.left + f.right;
+    var height = (parseInt(form.vkClient.style.height, 10) || 0) + f.top + f.bottom;
+    var page = document.documentElement;
+    var values = [left, top, left + width, top + height, 0, 0, page.clientWidth,
+      page.clientHeight - VK.taskbarHeight()];
+    for (var i = 0; i < 8; i++) HEAP32[(out >> 2) + i] = values[i];
+  },
+
+  raise: function (form) {
+    if (form.style.zIndex != VK.z) form.style.zIndex = ++VK.z;
+  },
+
+  show: function (id, modal) {
+    var form = VK.els[id];
+    if (!form.open) {
+      if (modal) form.showModal();
+      else form.show();
+    }
+    VK.raise(form);
+    VK.focusIn(form);
+    VK.updateTaskbar();
+  },
+
+  hide: function (id) {
+    var form = VK.els[id];
+    if (form.open) form.close();
+    VK.updateTaskbar();
+  },
+
+  activate: function (id) {
+    var form = VK.els[id];
+    if (!form.open) return;
+    VK.raise(form);
+    VK.focusIn(form);
+  },
+
+  // The focus goes where it last was in the window, or to its first tab stop, or to the
+  // window itself.
+  focusIn: function (form) {
+    var active = document.activeElement;
+    if (active && active !== form && form.contains(active)) return;
+    var last = form.vkLastFocus;
+    var stops = VK.tabStops(form);
+    var to = last && last.isConnected && form.contains(last) && !last.closest('[hidden]') &&
+      (stops.indexOf(last) >= 0 || last.tabIndex < 0 && last.vkKind !== 5) ? last : stops[0];
+    (to || form).focus({ preventScroll: true });
+  },
+
+  setInert: function (id, inert) {
+    VK.els[id].inert = !!inert;
+  },
+
+  setBorder: function (id, icons) {
+    var form = VK.els[id];
+    form.vkClose.hidden = !(icons & 1);
+    form.vkMinimize.hidden = !(icons & 1 && icons & 2);
+  },
+
+  setTaskbarTitle: function (id, title) {
+    VK.taskbarTitle = title;
+    VK.updateTaskbar();
+  },
+
+  // The form whose window has the focus, by id; 0 for none.
+  activeForm: function () {
+    var active = document.activeElement;
+    var form = active && active.closest ? active.closest('dialog.vk-form') : null;
+    return form && VK.els[form.vkId] === form ? form.vkId : 0;
+  },
+
+  // ---- the application -------------------------------------------------------------------
+
+  // The minimize box puts every window of the program away, into its button at the foot of
+  // the page; the button brings them back as they were.
+  minimize: function () {
+    var shown = [];
+    for (var i = 1; i < VK.els.length; i++) {
+      var form = VK.els[i];
+      if (form && form.vkForm && form.open) {
+        shown.push({ form: form, modal: form.matches(':modal'), z: +form.style.zIndex || 0 });
+        form.close();
+      }
+    }
+    if (!shown.length) return;
+    shown.sort(function (a, b) { return a.z - b.z; });
+    VK.minimized = shown;
+    VK.updateTaskbar();
+    var button = document.getElementById('vk-taskbar-button');
+    if (button) button.focus({ preventScroll: true });
+  },
+
+  restore: function () {
+    var shown = VK.minimized || [];
+    VK.minimized = null;
+    for (var i = 0; i < shown.length; i++) {
+      var form = shown[i].form;
+      if (!form.isConnected || form.open) continue;
+      if (shown[i].modal) form.showModal();
+      else form.show();
+      VK.raise(form);
+    }
+    if (shown.length) VK.focusIn(shown[shown.length - 1].form);
+    VK.updateTaskbar();
+  },
+
+  // The program's icon, as the page names it.
+  icon: function () {
+    var link = document.querySelector('link[rel~="icon"]');
+    return link ? link.href : '';
+  },
+
+  taskbarHeight: function () {
+    var bar = document.getElementById('vk-taskbar');
+    return bar && !bar.hidden ? bar.offsetHeight : 0;
+  },
+
+  updateTaskbar: function () {
+    var bar = document.getElementById('vk-taskbar');
+    if (!bar) {
+      bar = VK.make('div', '', document.body);
+      bar.id = 'vk-taskbar';
+      var button = VK.make('button', 'vk-button', bar);
+      button.type = 'button';
+      button.id = 'vk-taskbar-button';
+      VK.make('img', '', button).src = VK.icon();
+      VK.make('span', '', button);
+      button.addEventListener('click', VK.restore);
+    }
+    bar.querySelector('span').textContent = VK.taskbarTitle || document.title;
+    bar.hidden = !VK.minimized;
+  },
+
+  // The page's own message box: `title`, `text` and OK, over everything; the loop runs until
+  // it is answered (ANSWERED).
+  message: function (title, text) {
+    var box = VK.make('dialog', 'vk-form vk-message', VK.desktop());
+    box.setAttribute('closedby', 'none');
+    box.tabIndex = -1;
+    var bar = VK.make('div', 'vk-titlebar', box);
+    var caption = VK.make('span', 'vk-caption', bar);
+    caption.textContent = title;
+    caption.id = 'vk-message-caption';
+    box.setAttribute('aria-labelledby', caption.id);
+    var close = VK.make('div', 'vk-box vk-close', bar);
+    close.setAttribute('role', 'button');
+    close.setAttribute('aria-label', 'Закрыть');
+    var client = VK.make('div', 'vk-client', box);
+    VK.make('div', 'vk-critical', client);
+    var body = VK.make('div', 'vk-message-text', client);
+    body.textContent = text;
+    box.setAttribute('aria-describedby', 'vk-message-text');
+    body.id = 'vk-message-text';
+    var ok = VK.make('button', 'vk-button', client);
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    var from = document.activeElement;
+    var answer = function () {
+      if (!box.isConnected) return;
+      box.close();
+      box.remove();
+      if (from && from.isConnected) from.focus({ preventScroll: true });
+      VK.post([VK.ANSWERED, 0]);
+    };
+    ok.addEventListener('click', answer);
+    close.addEventListener('click', answer);
+    box.addEventListener('cancel', function (e) { e.preventDefault(); answer(); });
+    box.addEventListener('keydown', function (e) {
+      if (e.key === 'Escape') { e.preventDefault(); answer(); }
+      if (e.key === 'Tab') e.preventDefault();
+    });
+    box.showModal();
+    box.style.zIndex = ++VK.z;
+    // In the middle of the page, or of the window it is over.
+    var page = document.documentElement;
+    box.style.left = Math.max(0, Math.round((page.clientWidth - box.offsetWidth) / 2)) + 'px';
+    box.style.top = Math.max(0, Math.round((page.clientHeight - box.offsetHeight) / 2)) + 'px';
+    ok.focus({ preventScroll: true });
+  },
+
+  setTitle: function (title) {
+    document.title = title;
+    VK.updateTaskbar();
+  },
+
+  // The program has ended with `status`: its windows are gone, and the page offers to start
+  // it again.
+  exited: function (status) {
+    if (VK.ended) return;
+    VK.ended = true;
+    VK.status = status;
+    document.documentElement.dataset.exitStatus = String(status);
+    var bar = document.getElementById('vk-taskbar');
+    if (bar) bar.hidden = true;
+    var again = VK.make('button', 'vk-start', VK.desktop());
+    again.type = 'button';
+    VK.make('img', '', again).src = VK.icon();
+    VK.make('span', '', again).textContent = VK.taskbarTitle || document.title;
+    again.title = 'Запустить снова';
+    again.addEventListener('click', function () { location.reload(); });
+    again.focus({ preventScroll: true });
+    window.dispatchEvent(new CustomEvent('vokrinta-exit', { detail: status }));
+  },
+};
+
+if (typeof Module !== 'undefined') {
+  Module['VK'] = VK;
+  // The layout is measured in the page's fonts: the program starts once they have loaded.
+  Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+    if (typeof document === 'undefined' || !document.fonts) return;
+    addRunDependency('vk-fonts');
+    var loads = [];
+    document.fonts.forEach(function (face) { loads.push(face.load().catch(function () {})); });
+    Promise.all(loads).then(function () { removeRunDependency('vk-fonts'); });
+  });
+  // main() returns when the question window has closed; with its stack suspended in between,
+  // its status comes at the end of the last resumption.
+  Module['postRun'] = [].concat(Module['postRun'] || [], function () {
+    if (typeof document === 'undefined') return;
+    if (!Asyncify.currData) VK.exited(EXITSTATUS | 0);
+    else Asyncify.whenDone().then(function (status) { VK.exited(status | 0); },
+      function (error) { VK.exited(1); throw error; });
+  });
+}

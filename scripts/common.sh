@@ -51,6 +51,12 @@ VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3)
 VK_BENCH_PACKAGES=(xvfb xauth libxcb-xtest0-dev libxcb-damage0-dev
     libxcb-xfixes0-dev strace linux-perf)
 
+# shellcheck disable=SC2034
+# The web build and its browser tests: Emscripten (3.1.6 in Debian 12), the web fonts' subsetter
+# (fonttools with brotli for WOFF2, and the fonts-liberation2 of the build's packages), Node
+# and npm for playwright-core (tests/web/package-lock.json), and the browser it drives.
+VK_WEB_PACKAGES=(emscripten python3-fonttools python3-brotli nodejs npm chromium)
+
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 
 # True if PKG is installed, or an installed package provides it
@@ -113,6 +119,22 @@ vk_require_packages() {
     printf '%s: missing Debian packages: %s (scripts/test installs them)\n' \
         "$(basename "$0")" "${VK_MISSING[*]}" >&2
     return 1
+}
+
+# vk_npm_ci DIR: installs the npm packages that DIR's package-lock.json pins.
+vk_npm_ci() {
+    vk_log "installing the npm packages of ${1#"$VK_REPO"/}"
+    (cd "$1" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# vk_build_web [extra cmake args]: configure with Emscripten and build into $VK_BUILD_DIR.
+vk_build_web() {
+    local gen=()
+    if [[ ! -f "$VK_BUILD_DIR/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+        gen=(-G Ninja)
+    fi
+    emcmake cmake -S "$VK_REPO" -B "$VK_BUILD_DIR" "${gen[@]}" "$@"
+    cmake --build "$VK_BUILD_DIR" --parallel "${VK_JOBS:-$(nproc)}"
 }
 
 # vk_build [extra cmake args]: configure and build into $VK_BUILD_DIR.

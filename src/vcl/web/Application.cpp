@@ -2,6 +2,7 @@
 
 #include "Peers.h"
 #include "Embedded.h"
+#include "Page.h"
 
 #include "Application.h"
 #include "Button.h"
@@ -14,6 +15,12 @@
 namespace vcl::web {
 
 namespace {
+
+std::map<int, std::function<void()>>& calls()
+{
+    static std::map<int, std::function<void()>> queued;
+    return queued;
+}
 
 std::map<std::string_view, std::string_view>& resources()
 {
@@ -91,6 +98,15 @@ private:
             answered_ = true;
             return;
         }
+        if (event.type == Event::Call) {
+            const auto found = calls().find(event.x);
+            if (found == calls().end())
+                return;
+            const std::function<void()> call = std::move(found->second);
+            calls().erase(found);
+            fire(call);
+            return;
+        }
         // An event for a control that has gone since finds nothing.
         TControl* target = control(event.id);
         if (!target)
@@ -123,7 +139,7 @@ private:
                 moveInGroup(*radio, event.x != 0);
             break;
         case Event::Answered:
-        case Event::Mark:
+        case Event::Call:
             break;
         }
     }
@@ -133,6 +149,18 @@ private:
 };
 
 } // namespace
+
+void post(std::function<void()> call)
+{
+    static int last = 0;
+    calls().emplace(++last, std::move(call));
+    vk_post_call(last);
+}
+
+int element(const TControl* control)
+{
+    return elementOf(control);
+}
 
 bool registerResource(const char* name, const unsigned char* bytes, std::size_t size)
 {

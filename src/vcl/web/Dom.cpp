@@ -57,6 +57,7 @@ EM_JS(void, vk_message, (const char* title, int titleLength, const char* text, i
     VK.message(UTF8ToString(title, titleLength), UTF8ToString(text, textLength));
 });
 EM_JS(int, vk_next, (int* event), { return VK.next(event) ? 1 : 0; });
+EM_JS(void, vk_post_call, (int number), { VK.post([VK.CALL, 0, number]); });
 // The one call that suspends the program's stack (ASYNCIFY_IMPORTS).
 EM_JS(void, vk_wait, (), { VK.wait(); });
 // clang-format on

@@ -16,7 +16,7 @@ enum class Event : int {
     Moved = 5,    // a window was dragged: x, y its new place
     Arrow = 6,    // an arrow key on a radio button: x is 1 forward, 0 back
     Answered = 7, // the message box was answered
-    Mark = 8,     // nothing but itself (a test's marker, once what came before it is taken)
+    Call = 8,     // a call the program queued behind what waits (Page.h): x its number
 };
 
 struct PageEvent {
@@ -61,5 +61,6 @@ int vk_has_face(const char* face, int length);
 void vk_set_title(const char* title, int length);
 void vk_message(const char* title, int titleLength, const char* text, int textLength);
 int vk_next(int* event);
+void vk_post_call(int number);
 void vk_wait();
 }

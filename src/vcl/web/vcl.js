@@ -10,7 +10,7 @@
 
 var VK = {
   // What the loop is told; the same numbers as Events in Dom.h.
-  CLICK: 1, CHECKED: 2, MOVE: 3, CLOSE: 4, MOVED: 5, ARROW: 6, ANSWERED: 7, MARK: 8,
+  CLICK: 1, CHECKED: 2, MOVE: 3, CLOSE: 4, MOVED: 5, ARROW: 6, ANSWERED: 7, CALL: 8,
 
   els: [null], // each peer's element, by its id (0 is none)
   queue: [],

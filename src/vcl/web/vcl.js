@@ -175,19 +175,25 @@ var VK = {
     };
     el.addEventListener('mousedown', function (e) { e.preventDefault(); });
     el.addEventListener('focus', function (e) { VK.refuseFocus(el, e.relatedTarget); });
-    el.addEventListener('pointerdown', function (e) {
-      if (e.button !== 0 || pressed) return;
-      e.preventDefault(); // no focus, and no mouse events made up from a touch
-      if (e.pointerType !== 'mouse' && !VK.arrive(e, el)) {
-        // What the finger came down on went away from under it: nothing is pressed.
-        if (el.hasPointerCapture(e.pointerId)) el.releasePointerCapture(e.pointerId);
-        return;
-      }
+    var press = function (e) {
       pressed = true;
       over = true;
       pointer = e.pointerId;
       el.setPointerCapture(e.pointerId);
       show();
+    };
+    el.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || pressed) return;
+      e.preventDefault(); // no focus, and no mouse events made up from a touch
+      var target = e.pointerType === 'mouse' ? el : VK.arrive(e);
+      if (target !== el) {
+        // What the finger came down on went away from under it, or lies under another: the
+        // press is that one's, if it is a speed button, or nobody's.
+        if (el.hasPointerCapture(e.pointerId)) el.releasePointerCapture(e.pointerId);
+        if (target && target.vkPress) target.vkPress(e);
+        return;
+      }
+      press(e);
     });
     el.addEventListener('pointermove', function (e) {
       if (pressed && e.pointerId !== pointer) return;
@@ -215,27 +221,27 @@ var VK = {
       if (!e.pointerType) VK.post([VK.CLICK, id]);
     });
     el.vkDown = function () { return pressed && over; };
+    el.vkPress = function (e) { if (!pressed) press(e); };
     el.vkReset = end;
   },
 
-  // A finger or a pen has no hover: before its press, the control under it is told of a
-  // move there, as a mouse's would be, and again while that moves it away and back under the
-  // point, as the desktop tells a window that moves under a still pointer. True if `el` is
-  // still there, and still, to be pressed.
-  arrive: function (e, el) {
+  // A finger or a pen has no hover: before its press, the speed button under it is told of a
+  // move there, as a mouse's would be, and again while that moves it away and another one,
+  // or the same, lands under the point, as the desktop tells a window that moves under a
+  // still pointer. The control under the point once it is still is pressed, or null.
+  arrive: function (e) {
     for (var i = 0; i < 64; i++) {
       var under = VK.controlAt(e.clientX, e.clientY);
-      if (!under || under.vkKind !== 5) return under === el;
+      if (!under || under.vkKind !== 5) return under;
       var before = under.getBoundingClientRect();
-      var r = before;
-      VK.post([VK.MOVE, under.vkId, Math.floor(e.clientX - r.left),
-        Math.floor(e.clientY - r.top), VK.shiftState(e) | 8]);
+      VK.post([VK.MOVE, under.vkId, Math.floor(e.clientX - before.left),
+        Math.floor(e.clientY - before.top), VK.shiftState(e) | 8]);
       var after = under.isConnected ? under.getBoundingClientRect() : null;
       if (after && after.left === before.left && after.top === before.top &&
           VK.controlAt(e.clientX, e.clientY) === under)
-        return under === el;
+        return under;
     }
-    return false;
+    return null;
   },
 
   // Gives the focus back to where it came from, or to the window.

@@ -1,0 +1,193 @@
+// The browser tour: the program in headless chromium, taken through the quiz and the prompt
+// with the real pointer, keyboard and a finger, on a desktop-sized page and on a phone's. It
+// saves a screenshot of each step and prints its path, and a PASS or FAIL line for what each
+// step expects to see; it exits non-zero on a failure.
+//
+//   node tour.mjs OUTDIR [URL]
+//
+// With no URL it serves VK_SITE (the build's site/) itself from 127.0.0.1.
+
+import { mkdir } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+
+import { launch, serve } from './site.mjs';
+
+const [outArg, urlArg] = process.argv.slice(2);
+if (!outArg) {
+  console.error('usage: node tour.mjs OUTDIR [URL]');
+  process.exit(2);
+}
+const out = resolve(outArg);
+await mkdir(out, { recursive: true });
+
+let failures = 0;
+const check = (what, ok) => {
+  console.log(`${ok ? 'PASS' : 'FAIL'} ${what}`);
+  if (!ok) failures += 1;
+};
+
+const windowOf = (page, caption) =>
+  page.locator('dialog.vk-form[open]').filter({ has: page.locator(`.vk-caption:text-is("${caption}")`) });
+const control = (page, name) => page.locator(`[data-name="${name}"]`);
+const centre = async (locator) => {
+  const box = await locator.boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+};
+const wholeOnScreen = async (page, locator) => {
+  const box = await locator.boundingBox();
+  const size = page.viewportSize();
+  return box && box.x >= 0 && box.y >= 0 && box.x + box.width <= size.width &&
+    box.y + box.height <= size.height;
+};
+
+// Moves the pointer onto «Да» until it jumps to a place under the pointer; the point.
+const landUnderPointer = async (page, da) => {
+  for (let i = 0; i < 500; i++) {
+    const at = await moveOnto(page, da);
+    const under = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.dataset.name, at);
+    if (under === 'SpeedButton1') return at;
+  }
+  throw new Error('«Да» never landed under the pointer');
+};
+
+// A point of the control that nothing lies over («Нет» lies over «Да» where they overlap).
+const visiblePoint = async (page, locator) => {
+  const at = await centre(locator);
+  const free = await locator.evaluate((el, { x, y }) => {
+    const r = el.getBoundingClientRect();
+    for (const [px, py] of [[x, y], [r.left + 4, y], [r.right - 4, y], [x, r.top + 4], [x, r.bottom - 4]]) {
+      const hit = document.elementFromPoint(px, py);
+      if (hit === el || el.contains(hit)) return { x: px, y: py };
+    }
+    return null;
+  }, at);
+  return free || at;
+};
+
+// Moves the pointer onto a point of the control that nothing lies over; the point.
+let pointer = { x: -1, y: -1 };
+const moveOnto = async (page, locator) => {
+  const at = await visiblePoint(page, locator);
+  if (at.x === pointer.x && at.y === pointer.y) at.x += 1;
+  await page.mouse.move(at.x, at.y);
+  pointer = at;
+  return at;
+};
+
+let step = 0;
+const shot = async (page, name) => {
+  step += 1;
+  const path = join(out, `${String(step).padStart(2, '0')}-${name}.png`);
+  await page.screenshot({ path });
+  console.log(path);
+};
+
+async function desktop(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+  await page.goto(url);
+  const main = windowOf(page, 'Вокринта');
+  await main.waitFor();
+  check('the page is titled Vokrinta', (await page.title()) === 'Vokrinta');
+  await shot(page, 'question');
+
+  await control(page, 'RadioButton3').click();
+  await control(page, 'Button1').click();
+  const verdict = control(page, 'Label4');
+  check('«Ответить» shows the verdict for 4',
+    (await verdict.textContent()).startsWith('Ответ неправильный.'));
+  await shot(page, 'verdict');
+  await control(page, 'Button3').click();
+  check('«Ну ладно» keeps the choice', await control(page, 'RadioButton3').locator('input').isChecked());
+
+  await control(page, 'Button2').click();
+  const prompt = windowOf(page, 'Ответ');
+  await prompt.waitFor();
+  await shot(page, 'prompt');
+  const da = control(page, 'SpeedButton1');
+  let jumps = 0;
+  for (let i = 0; i < 5; i++) {
+    const before = await da.boundingBox();
+    await moveOnto(page, da);
+    const after = await da.boundingBox();
+    if (after.x !== before.x || after.y !== before.y) jumps += 1;
+  }
+  check('«Да» jumps away from the pointer five times in five', jumps === 5);
+  await shot(page, 'prompt-after-moves');
+  for (const key of ['Enter', 'Escape', 'Escape', ' '])
+    await page.keyboard.press(key);
+  check('Enter, Esc twice and Space leave the prompt open', await prompt.isVisible());
+
+  // «Да» can be pressed only once it lands under a pointer that then stays still.
+  const landed = await landUnderPointer(page, da);
+  await page.mouse.down();
+  const from = await da.boundingBox();
+  await page.mouse.move(landed.x + 400, landed.y + 200, { steps: 4 });
+  const to = await da.boundingBox();
+  await shot(page, 'press-dragged-out');
+  await page.mouse.up();
+  check('a press on «Да» dragged out of the prompt still makes it jump',
+    from.x !== to.x || from.y !== to.y);
+
+  await control(page, 'SpeedButton2').click();
+  await prompt.waitFor({ state: 'hidden' });
+  check('«Нет» closes the prompt', !(await prompt.isVisible()));
+  await control(page, 'Button2').click();
+  await prompt.waitFor();
+  await shot(page, 'prompt-again');
+  await prompt.locator('.vk-close').click();
+  await prompt.waitFor({ state: 'hidden' });
+  check('the close box closes the prompt', !(await prompt.isVisible()));
+
+  await main.locator('.vk-close').click();
+  await page.waitForFunction(() => document.documentElement.dataset.exitStatus !== undefined);
+  check('closing the question window ends the program with status 0',
+    (await page.evaluate(() => document.documentElement.dataset.exitStatus)) === '0');
+  await shot(page, 'ended');
+  await page.close();
+}
+
+async function phone(browser, url) {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
+  });
+  const page = await context.newPage();
+  await page.goto(url);
+  const main = windowOf(page, 'Вокринта');
+  await main.waitFor();
+  check('on a phone the question window is whole on the screen', await wholeOnScreen(page, main));
+  await shot(page, 'phone-question');
+  await control(page, 'RadioButton5').tap();
+  await control(page, 'Button1').tap();
+  await shot(page, 'phone-verdict');
+  await control(page, 'Button3').tap();
+  await control(page, 'Button2').tap();
+  const prompt = windowOf(page, 'Ответ');
+  await prompt.waitFor();
+  check('on a phone the prompt is whole on the screen', await wholeOnScreen(page, prompt));
+  const da = control(page, 'SpeedButton1');
+  let missed = 0;
+  for (let i = 0; i < 10; i++) {
+    const at = await visiblePoint(page, da);
+    await page.touchscreen.tap(at.x, at.y);
+    if (await prompt.isVisible()) missed += 1;
+  }
+  check('ten taps aimed at «Да» press nothing', missed === 10);
+  await shot(page, 'phone-prompt');
+  await control(page, 'SpeedButton2').tap();
+  await prompt.waitFor({ state: 'hidden' });
+  await context.close();
+}
+
+const site = urlArg ? null : await serve();
+const browser = await launch();
+try {
+  await desktop(browser, urlArg || site.url);
+  await phone(browser, urlArg || site.url);
+} catch (error) {
+  check(`the tour went to its end (${error.message.split('\n')[0]})`, false);
+} finally {
+  await browser.close();
+  await site?.close();
+}
+console.log(failures ? `${failures} check(s) failed` : 'every check passed');
+process.exit(failures ? 1 : 0);

@@ -56,8 +56,8 @@ var VK = {
   remove: function (id) {
     var el = VK.els[id];
     if (!el) return;
+    if (el.vkForm) VK.hide(id);
     VK.els[id] = null;
-    if (el.vkForm && el.open) el.close();
     if (el.vkMessage) el.vkMessage.remove();
     el.remove();
     VK.updateTaskbar();
@@ -423,6 +423,8 @@ var VK = {
     form.vkClose.setAttribute('role', 'button');
     form.vkClose.setAttribute('aria-label', 'Закрыть');
     form.vkClient = VK.make('div', 'vk-client', form);
+    // What comes into view in a shown window (a verdict's panel) is read out.
+    form.vkClient.setAttribute('aria-live', 'polite');
     var id = VK.add(form);
     form.vkCaption.id = 'vk-caption-' + id;
     form.setAttribute('aria-labelledby', form.vkCaption.id);
@@ -521,6 +523,7 @@ var VK = {
 
   show: function (id, modal) {
     var form = VK.els[id];
+    if (VK.minimized) VK.restore();
     if (!form.open) {
       if (modal) form.showModal();
       else form.show();
@@ -533,6 +536,10 @@ var VK = {
   hide: function (id) {
     var form = VK.els[id];
     if (form.open) form.close();
+    if (VK.minimized) {
+      VK.minimized = VK.minimized.filter(function (m) { return m.form !== form; });
+      if (!VK.minimized.length) VK.minimized = null;
+    }
     VK.updateTaskbar();
   },
 

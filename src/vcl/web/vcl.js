@@ -714,12 +714,28 @@ var VK = {
     again.title = 'Запустить снова';
     again.addEventListener('click', function () { location.reload(); });
     again.focus({ preventScroll: true });
+    // A program that could not run says why in one line (on the desktop, its standard error).
+    if (status !== 0 && VK.lastError) {
+      var line = VK.make('p', 'vk-error', VK.desktop());
+      line.setAttribute('role', 'alert');
+      line.textContent = VK.lastError;
+    }
     window.dispatchEvent(new CustomEvent('vokrinta-exit', { detail: status }));
   },
 };
 
 if (typeof Module !== 'undefined') {
   Module['VK'] = VK;
+  var printErr = Module['printErr'] || console.error.bind(console);
+  Module['printErr'] = function (text) {
+    VK.lastError = text;
+    printErr(text);
+  };
+  // The program did not load or broke down (no WebAssembly, a file missing): the page says so.
+  Module['onAbort'] = function (what) {
+    VK.lastError = document.title + ': cannot start: ' + String(what).replace(/^Aborted\((.*)\)$/, '$1');
+    VK.exited(1);
+  };
   // The layout is measured in the page's fonts: the program starts once they have loaded.
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     if (typeof document === 'undefined' || !document.fonts) return;

@@ -164,6 +164,7 @@ async function phone(browser, url) {
   const prompt = windowOf(page, 'Ответ');
   await prompt.waitFor();
   check('on a phone the prompt is whole on the screen', await wholeOnScreen(page, prompt));
+  await shot(page, 'phone-prompt');
   const da = control(page, 'SpeedButton1');
   let missed = 0;
   for (let i = 0; i < 10; i++) {
@@ -172,7 +173,7 @@ async function phone(browser, url) {
     if (await prompt.isVisible()) missed += 1;
   }
   check('ten taps aimed at «Да» press nothing', missed === 10);
-  await shot(page, 'phone-prompt');
+  await shot(page, 'phone-prompt-after-taps');
   await control(page, 'SpeedButton2').tap();
   await prompt.waitFor({ state: 'hidden' });
   await context.close();

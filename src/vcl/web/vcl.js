@@ -144,6 +144,13 @@ var VK = {
     input.addEventListener('click', function () {
       if (input.checked) VK.post([VK.CHECKED, id]);
     });
+    // A press anywhere in it takes the focus, as a press on the input does; the label would
+    // hand the focus to the window.
+    el.addEventListener('mousedown', function (e) {
+      if (e.button !== 0 || e.target === input || input.disabled) return;
+      e.preventDefault();
+      input.focus({ preventScroll: true });
+    });
     // The arrows go round the group in tab order (the program's rule), not the page's order.
     input.addEventListener('keydown', function (e) {
       var forward = { ArrowDown: 1, ArrowRight: 1, ArrowUp: 0, ArrowLeft: 0 }[e.key];

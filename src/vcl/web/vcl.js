@@ -367,8 +367,12 @@ var VK = {
 
   setVisible: function (id, visible) {
     var el = VK.els[id];
+    var hadFocus = !visible && !el.vkForm && el.contains(document.activeElement);
     el.hidden = !visible;
     if (!visible && el.vkReset) el.vkReset();
+    // The focus goes on to the window's first tab stop, not nowhere.
+    var form = hadFocus && el.closest('dialog.vk-form');
+    if (form) (VK.tabStops(form)[0] || form).focus({ preventScroll: true });
   },
 
   setEnabled: function (id, enabled) {

@@ -235,14 +235,15 @@ var VK = {
   // A finger or a pen has no hover: before its press, the speed button under it is told of a
   // move there, as a mouse's would be, and again while that moves it away and another one,
   // or the same, lands under the point, as the desktop tells a window that moves under a
-  // still pointer. The control under the point once it is still is pressed, or null.
+  // still pointer; no button is held in those moves, which come before the press. The
+  // control under the point once it is still is pressed, or null.
   arrive: function (e) {
     for (var i = 0; i < 64; i++) {
       var under = VK.controlAt(e.clientX, e.clientY);
       if (!under || under.vkKind !== 5) return under;
       var before = under.getBoundingClientRect();
       VK.post([VK.MOVE, under.vkId, Math.floor(e.clientX - before.left),
-        Math.floor(e.clientY - before.top), VK.shiftState(e) | 8]);
+        Math.floor(e.clientY - before.top), VK.shiftState(e) & ~8]);
       var after = under.isConnected ? under.getBoundingClientRect() : null;
       if (after && after.left === before.left && after.top === before.top &&
           VK.controlAt(e.clientX, e.clientY) === under)

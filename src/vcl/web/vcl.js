@@ -236,8 +236,12 @@ var VK = {
   // move there, as a mouse's would be, and again while that moves it away and another one,
   // or the same, lands under the point, as the desktop tells a window that moves under a
   // still pointer; no button is held in those moves, which come before the press. The
-  // control under the point once it is still is pressed, or null.
+  // control under the point once it is still is pressed, or null. The desktop has one
+  // pointer: where it already is (VK.pointerAt), it does not move, and nothing is told of a
+  // move.
   arrive: function (e) {
+    var at = VK.pointerAt;
+    if (at && at.x === e.clientX && at.y === e.clientY) return VK.controlAt(at.x, at.y);
     for (var i = 0; i < 64; i++) {
       var under = VK.controlAt(e.clientX, e.clientY);
       if (!under || under.vkKind !== 5) return under;
@@ -748,6 +752,15 @@ if (typeof Module !== 'undefined') {
     VK.lastError = document.title + ': cannot start: ' + String(what).replace(/^Aborted\((.*)\)$/, '$1');
     VK.exited(1);
   };
+  // Where the desktop's one pointer is: where the last pointer of any kind went, once the
+  // controls have had the event (VK.arrive).
+  if (typeof document !== 'undefined') {
+    ['pointermove', 'pointerdown', 'pointerup'].forEach(function (type) {
+      document.addEventListener(type, function (e) {
+        VK.pointerAt = { x: e.clientX, y: e.clientY };
+      });
+    });
+  }
   // The layout is measured in the page's fonts: the program starts once they have loaded.
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     if (typeof document === 'undefined' || !document.fonts) return;

@@ -74,6 +74,8 @@ public:
     virtual bool tap(vcl::TForm& form, Point at) = 0;
     // A key pressed and released, to the active window.
     virtual void key(Key key) = 0;
+    // False for a key that the platform never lets a program have (a browser keeps Alt+F4).
+    virtual bool hasKey(Key) const { return true; }
     // The form's close box (the window manager's close request).
     virtual void closeBox(vcl::TForm& form) = 0;
     // Runs `step` inside the event loop that runs next or now (ShowModal's, a message box's),

@@ -787,6 +787,11 @@ TEST_CASE("ShowModal returns the result the showing ended with, and the form sho
     };
     for (const Case& c : cases) {
         INFO(std::string(c.name));
+        if (c.ending == Ending::AltF4 && !driver().hasKey(Key::AltF4)) {
+            MESSAGE("no Alt+F4 for a program on " << std::string(driver().name())
+                                                  << ": that ending is not tested");
+            continue;
+        }
         Forms forms;
         TPromptFixture& prompt = forms.prompt;
         bool wasModal = false;

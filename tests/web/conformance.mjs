@@ -1,0 +1,140 @@
+// The forms layer's conformance suite on the web port (tests/conformance/, its driver web.cpp)
+// in headless chromium: serves the suite's site, opens it and gives the page the input that its
+// driver asks for through window.vkInput, with the browser's own mouse, touch screen and
+// keyboard. Prints what the suite prints (doctest's report) and exits with its status.
+//
+//   node conformance.mjs [doctest's options...]     e.g. -tc='*modal*' -s
+//
+//   VK_SITE  the suite's site (build-web/tests/conformance-site), set by CTest
+
+import { inflateSync } from 'node:zlib';
+
+import { launch, serve } from './site.mjs';
+
+// Long enough for any run; past it, the suite is taken to hang (waiting for input that never
+// comes, say) and the run fails.
+const DEADLINE_MS = 10 * 60 * 1000;
+
+// The pixels of a PNG (8 bits a channel, RGB or RGBA, as chromium's screenshots are):
+// { width, height, channels, pixels }.
+function decodePng(png) {
+  let at = 8;
+  let header = null;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8],
+        colour: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[header?.colour];
+  if (!channels || header.depth !== 8 || header.interlace !== 0)
+    throw new Error('a screenshot that is not an 8-bit RGB(A) PNG');
+  const { width, height } = header;
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+// What the driver asks for: the pointer at page points, a tap, a key, a frame drawn, or
+// whether anything but the face is drawn in a rectangle of the page.
+function inputs(page, cdp) {
+  let held = false;
+  const mouse = (type, { x, y }) => cdp.send('Input.dispatchMouseEvent', {
+    type, x, y,
+    button: type === 'mouseMoved' && !held ? 'none' : 'left',
+    buttons: held ? 1 : 0,
+    clickCount: type === 'mouseMoved' ? 0 : 1,
+  });
+  const ops = {
+    move: (r) => mouse('mouseMoved', r),
+    press: (r) => { held = true; return mouse('mousePressed', r); },
+    release: (r) => { held = false; return mouse('mouseReleased', r); },
+    click: async (r) => { await ops.move(r); await ops.press(r); await ops.release(r); },
+    tap: (r) => page.touchscreen.tap(r.x, r.y),
+    key: (r) => page.keyboard.press(r.key),
+    frame: () => page.evaluate(() => new Promise((done) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done())))),
+    ink: async (r) => {
+      const png = await page.screenshot({ clip: { x: r.x, y: r.y, width: r.width, height: r.height } });
+      const { channels, pixels } = decodePng(png);
+      for (let i = 0; i < pixels.length; i += channels) {
+        if (pixels[i] !== r.face[0] || pixels[i + 1] !== r.face[1] || pixels[i + 2] !== r.face[2])
+          return true;
+      }
+      return false;
+    },
+  };
+  return async (request) => {
+    const op = ops[request.op];
+    if (!op) throw new Error(`no such input: ${request.op}`);
+    return (await op(request)) ?? null;
+  };
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  if (!process.stdout.isTTY && !args.some((a) => /^--?(nc|no-colors)/.test(a)))
+    args.push('--no-colors=true');
+  const site = await serve();
+  const browser = await launch();
+  let status = 1;
+  try {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    const errors = [];
+    page.on('console', (message) => {
+      const text = message.text();
+      if (message.type() === 'error') process.stderr.write(text + '\n');
+      else process.stdout.write(text + '\n');
+    });
+    page.on('pageerror', (error) => {
+      errors.push(error.message);
+      process.stderr.write(`the page: ${error.stack || error.message}\n`);
+    });
+    await page.exposeFunction('vkInput', inputs(page, cdp));
+    const query = args.map((a) => `arg=${encodeURIComponent(a)}`).join('&');
+    await page.goto(site.url + (query ? `?${query}` : ''));
+    const ended = await page.waitForFunction(() => document.documentElement.dataset.exitStatus,
+      null, { timeout: DEADLINE_MS, polling: 100 }).catch(() => null);
+    if (!ended) {
+      process.stderr.write(`conformance: the suite did not end within ${DEADLINE_MS / 1000} s\n`);
+    } else {
+      status = Number(await ended.jsonValue());
+      if (errors.length && status === 0) status = 1;
+    }
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+  process.exitCode = status;
+}
+
+await main();

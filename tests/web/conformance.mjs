@@ -11,9 +11,9 @@ import { inflateSync } from 'node:zlib';
 
 import { launch, serve } from './site.mjs';
 
-// Long enough for any run; past it, the suite is taken to hang (waiting for input that never
-// comes, say) and the run fails.
-const DEADLINE_MS = 10 * 60 * 1000;
+// Many times what a run takes (some 10 s); past it, the suite is taken to hang (a loop waiting
+// for input that never comes, say) and the run fails, saying what the page shows.
+const DEADLINE_MS = 5 * 60 * 1000;
 
 // The pixels of a PNG (8 bits a channel, RGB or RGBA, as chromium's screenshots are):
 // { width, height, channels, pixels }.
@@ -122,10 +122,18 @@ async function main() {
     await page.exposeFunction('vkInput', inputs(page, cdp));
     const query = args.map((a) => `arg=${encodeURIComponent(a)}`).join('&');
     await page.goto(site.url + (query ? `?${query}` : ''));
-    const ended = await page.waitForFunction(() => document.documentElement.dataset.exitStatus,
-      null, { timeout: DEADLINE_MS, polling: 100 }).catch(() => null);
-    if (!ended) {
-      process.stderr.write(`conformance: the suite did not end within ${DEADLINE_MS / 1000} s\n`);
+    const crashed = new Promise((done) => page.once('crash', () => done(null)));
+    const ended = await Promise.race([crashed, page.waitForFunction(
+      () => document.documentElement.dataset.exitStatus, null,
+      { timeout: DEADLINE_MS, polling: 100 }).catch(() => undefined)]);
+    if (ended === null) {
+      process.stderr.write('conformance: the page crashed\n');
+    } else if (!ended) {
+      const windows = await page.evaluate(() => [...document.querySelectorAll('dialog[open]')]
+        .map((d) => `«${d.querySelector('.vk-caption')?.textContent}»` +
+          (d.matches('.vk-message') ? `: ${d.querySelector('.vk-message-text')?.textContent}` : '')));
+      process.stderr.write(`conformance: the suite did not end within ${DEADLINE_MS / 1000} s; ` +
+        `the windows shown: ${windows.join(', ') || 'none'}\n`);
     } else {
       status = Number(await ended.jsonValue());
       if (errors.length && status === 0) status = 1;

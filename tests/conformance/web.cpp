@@ -47,7 +47,7 @@ EM_JS(void, vkd_install, (), {
                     'tests/web/conformance.mjs' });
             } else {
                 window.vkInput(request).then(function (value) { settle({ value: value }); },
-                    function (error) { settle({ error: String(error && error.message || error) }); });
+                    function (e) { settle({ error: String(e && e.message || e) }); });
             }
             return ticket;
         },
@@ -256,8 +256,12 @@ public:
 
     std::optional<Message> messageBox() override
     {
-        std::string text(4096, '\0');
-        const int length = vkd_message(text.data(), static_cast<int>(text.size()));
+        std::string text(256, '\0');
+        int length = vkd_message(text.data(), static_cast<int>(text.size()));
+        if (length >= static_cast<int>(text.size())) {
+            text.resize(static_cast<std::size_t>(length) + 1);
+            length = vkd_message(text.data(), static_cast<int>(text.size()));
+        }
         if (length < 0)
             return std::nullopt;
         text.resize(static_cast<std::size_t>(length));
@@ -265,10 +269,7 @@ public:
         return Message{text.substr(0, split), text.substr(split + 1)};
     }
 
-    void dismissMessageBox() override
-    {
-        wait(vkd_click(0, "dialog.vk-message[open] button"));
-    }
+    void dismissMessageBox() override { wait(vkd_click(0, "dialog.vk-message[open] button")); }
 
 private:
     // Playwright's names of the keys; none for a key the browser keeps.

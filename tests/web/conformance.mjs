@@ -82,7 +82,8 @@ function inputs(page, cdp) {
     frame: () => page.evaluate(() => new Promise((done) =>
       requestAnimationFrame(() => requestAnimationFrame(() => done())))),
     ink: async (r) => {
-      const png = await page.screenshot({ clip: { x: r.x, y: r.y, width: r.width, height: r.height } });
+      const clip = { x: r.x, y: r.y, width: r.width, height: r.height };
+      const png = await page.screenshot({ clip });
       const { channels, pixels } = decodePng(png);
       for (let i = 0; i < pixels.length; i += channels) {
         if (pixels[i] !== r.face[0] || pixels[i + 1] !== r.face[1] || pixels[i + 2] !== r.face[2])
@@ -106,7 +107,10 @@ async function main() {
   const browser = await launch();
   let status = 1;
   try {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    const context = await browser.newContext({
+      viewport: { width: 1024, height: 768 },
+      hasTouch: true,
+    });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     const errors = [];
@@ -130,8 +134,10 @@ async function main() {
       process.stderr.write('conformance: the page crashed\n');
     } else if (!ended) {
       const windows = await page.evaluate(() => [...document.querySelectorAll('dialog[open]')]
-        .map((d) => `«${d.querySelector('.vk-caption')?.textContent}»` +
-          (d.matches('.vk-message') ? `: ${d.querySelector('.vk-message-text')?.textContent}` : '')));
+        .map((d) => {
+          const text = d.querySelector('.vk-message-text')?.textContent;
+          return `«${d.querySelector('.vk-caption')?.textContent}»` + (text ? `: ${text}` : '');
+        }));
       process.stderr.write(`conformance: the suite did not end within ${DEADLINE_MS / 1000} s; ` +
         `the windows shown: ${windows.join(', ') || 'none'}\n`);
     } else {

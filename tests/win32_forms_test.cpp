@@ -46,14 +46,10 @@ int scaled(int layout)
     return MulDiv(layout, vcl::win32::screenDpi(), 96);
 }
 
-// A control's window rectangle in its parent's client area.
+// A control's rectangle in its parent's client area: its window's, or where its parent draws it.
 RECT placeOf(const vcl::TControl* control)
 {
-    HWND w = window(control);
-    RECT r{};
-    GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return vcl::win32::bounds(control);
 }
 
 std::string utf8(const std::wstring& text)
@@ -91,9 +87,8 @@ struct TextSize {
 
 TextSize textSize(const vcl::TLabel* label)
 {
-    HWND w = window(label);
-    HDC dc = GetDC(w);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, vcl::win32::font(label));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     TextSize size{0, metrics.tmHeight};
@@ -104,7 +99,7 @@ TextSize textSize(const vcl::TLabel* label)
         size.widest = std::max(size.widest, extent.cx);
     }
     SelectObject(dc, old);
-    ReleaseDC(w, dc);
+    ReleaseDC(nullptr, dc);
     return size;
 }
 
@@ -128,11 +123,13 @@ void press(vcl::TForm& form, UINT key)
     }
 }
 
-// The pointer's messages as the system sends them to a window, at laid-out coordinates of the
-// window's own.
+// The pointer's messages as the system sends them to the window under it, at laid-out
+// coordinates of the control's own: a speed button's go to its form's window.
 void pointer(const vcl::TControl* control, UINT message, int x, int y, WPARAM keys = 0)
 {
-    SendMessageW(window(control), message, keys, MAKELPARAM(scaled(x), scaled(y)));
+    const RECT at = placeOf(control);
+    SendMessageW(window(control->Parent()), message, keys,
+                 MAKELPARAM(at.left + scaled(x), at.top + scaled(y)));
 }
 
 // Runs `during` inside the message loop that is about to run (ShowModal's, say).
@@ -194,9 +191,23 @@ TEST_CASE("both forms come from the program's resources with their laid-out clie
         CHECK((style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0);
         CHECK((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0);
     }
-    // The prompt stays above the question window.
+    // The prompt stays above the question window, and the question window belongs to the
+    // application's window, which alone has a taskbar entry: unowned, not a tool window, with
+    // the application's title and, once a form shows, visible, with no size.
     CHECK(GetWindow(window(Form2), GW_OWNER) == window(Form1));
-    CHECK(GetWindow(window(Form1), GW_OWNER) == nullptr);
+    HWND application = vcl::win32::applicationWindow();
+    REQUIRE(application != nullptr);
+    CHECK(GetWindow(window(Form1), GW_OWNER) == application);
+    CHECK(GetWindow(application, GW_OWNER) == nullptr);
+    CHECK((GetWindowLongPtrW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0);
+    CHECK(windowText(application) == vcl::Application->Title());
+    CHECK(vcl::Application->Title() == "Vokrinta");
+    Form1->Show();
+    CHECK(IsWindowVisible(application));
+    RECT frame{};
+    GetWindowRect(application, &frame);
+    CHECK(IsRectEmpty(&frame));
+    Form1->Hide();
 }
 
 TEST_CASE("every control lies where its layout puts it, and labels take their text's size")
@@ -276,9 +287,9 @@ TEST_CASE("a control's font is its layout's, or its form's where the layout give
     };
     for (const Row& row : rows) {
         INFO(row.form->Name() << "." << row.name);
-        HWND w = window(row.form->FindComponent(row.name));
-        REQUIRE(w != nullptr);
-        auto* font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        const vcl::TControl* control = row.form->FindComponent(row.name);
+        REQUIRE(control != nullptr);
+        HFONT font = vcl::win32::font(control);
         REQUIRE(font != nullptr);
         LOGFONTW logical{};
         REQUIRE(GetObjectW(font, sizeof logical, &logical) == sizeof logical);
@@ -288,12 +299,12 @@ TEST_CASE("a control's font is its layout's, or its form's where the layout give
         const std::wstring face = vcl::win32::faceFor(row.face);
         CHECK(utf8(logical.lfFaceName) == utf8(face));
         // And the system really gives that face: the stand-in is there, or embedded.
-        HDC dc = GetDC(w);
+        HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, font);
         wchar_t got[LF_FACESIZE] = {};
         GetTextFaceW(dc, LF_FACESIZE, got);
         SelectObject(dc, old);
-        ReleaseDC(w, dc);
+        ReleaseDC(nullptr, dc);
         CHECK(utf8(got) == utf8(face));
     }
     // The two faces of the layouts are the system's or their stand-ins.
@@ -363,13 +374,25 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     program();
     Form2->Show();
     vcl::TSpeedButton* yes = Form2->SpeedButton1;
+    const vcl::TSpeedButton* no = Form2->SpeedButton2;
     RECT client{};
     GetClientRect(window(Form2), &client);
     int moved = 0;
     for (int i = 0; i < 200; ++i) {
         const int left = yes->Left();
         const int top = yes->Top();
-        pointer(yes, WM_MOUSEMOVE, 10, 10);
+        // A corner of «Да» that «Нет», which lies above it, does not cover.
+        int x = 3;
+        int y = 3;
+        for (const POINT corner : {POINT{3, 3}, POINT{53, 3}, POINT{3, 21}, POINT{53, 21}}) {
+            x = static_cast<int>(corner.x);
+            y = static_cast<int>(corner.y);
+            const int atX = left + x - no->Left();
+            const int atY = top + y - no->Top();
+            if (atX < 0 || atX >= no->Width() || atY < 0 || atY >= no->Height())
+                break;
+        }
+        pointer(yes, WM_MOUSEMOVE, x, y);
         moved += yes->Left() != left || yes->Top() != top;
         CHECK(yes->Left() >= 0);
         CHECK(yes->Left() < 140);
@@ -383,9 +406,6 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     }
     // Every draw may land where the last one did; nearly every one does not.
     CHECK(moved > 150);
-    // Its caption is its window's text too, which assistive technology reads.
-    CHECK(windowText(window(yes)) == "Да");
-    CHECK(GetFocus() != window(yes));
     CHECK_FALSE(yes->Down());
     Form2->SetVisible(false);
 }

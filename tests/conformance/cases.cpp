@@ -855,16 +855,19 @@ TEST_CASE("a showing ended from inside another's ends once the inner one is over
     CHECK_FALSE(driver().shown(forms.prompt));
 }
 
-TEST_CASE("keys that name no button leave a modal prompt with no default or cancel button open")
+TEST_CASE("no key closes a modal prompt with no default or cancel button, or gives a speed button the focus")
 {
     struct Case {
         const char* name;
         Key key;
     };
     const Case cases[] = {
-        {"Enter", Key::Enter}, {"keypad Enter", Key::KeypadEnter},
-        {"Esc", Key::Escape},  {"Space", Key::Space},
-        {"F4 alone", Key::F4},
+        {"Enter", Key::Enter},       {"keypad Enter", Key::KeypadEnter},
+        {"Esc", Key::Escape},        {"Space", Key::Space},
+        {"F4 alone", Key::F4},       {"Tab", Key::Tab},
+        {"Shift+Tab", Key::ShiftTab}, {"Up", Key::Up},
+        {"Down", Key::Down},         {"Left", Key::Left},
+        {"Right", Key::Right},
     };
     for (const Case& c : cases) {
         INFO(std::string(c.name));
@@ -874,15 +877,20 @@ TEST_CASE("keys that name no button leave a modal prompt with no default or canc
         vcl::TControl* focus = nullptr;
         const int shown = runModal(prompt, [&] {
             driver().key(c.key);
+            driver().key(c.key);
             open = driver().shown(prompt) && prompt.Modal() && prompt.ModalResult() == vcl::mrNone;
             focus = driver().focus();
         });
         CHECK(shown == stillOpen);
         CHECK(open);
-        // The speed buttons never took the focus.
-        CHECK(focus != prompt.SpeedButton1);
-        CHECK(focus != prompt.SpeedButton2);
+        // The speed buttons never took the focus, nor have it at the next opening.
+        CHECK_MESSAGE(focus != prompt.SpeedButton1, "on " << nameOf(focus));
+        CHECK_MESSAGE(focus != prompt.SpeedButton2, "on " << nameOf(focus));
         CHECK_FALSE(driver().shown(prompt));
+        vcl::TControl* again = nullptr;
+        CHECK(runModal(prompt, [&] { again = driver().focus(); }) == stillOpen);
+        CHECK_MESSAGE(again != prompt.SpeedButton1, "on " << nameOf(again));
+        CHECK_MESSAGE(again != prompt.SpeedButton2, "on " << nameOf(again));
     }
 }
 

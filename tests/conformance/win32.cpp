@@ -7,7 +7,9 @@
 //
 // The pointer: the system cursor moves with it (SetCursorPos), and its messages go to the
 // window that holds it (SetCapture), else to the window under it as the system picks it
-// (WindowFromPoint, which lets a label's pointer through to what lies below). A disabled
+// (WindowFromPoint). A label or a speed button has no window: the pointer over one goes to its
+// parent's window, which hit-tests the controls it draws and holds the pointer for a pressed
+// speed button. A disabled
 // window hears of it only with WM_SETCURSOR and HTERROR, as from the system; a press on a
 // window not yet active asks it with WM_MOUSEACTIVATE first. Only client areas take the
 // pointer. Keys go to the focus in the active window, or to that window itself.
@@ -307,14 +309,12 @@ public:
 
     Rect place(const vcl::TControl& control) override
     {
-        HWND w = window(&control);
         RECT r{};
         if (!control.Parent()) {
-            GetClientRect(w, &r);
+            GetClientRect(window(&control), &r);
             return {0, 0, toLayout(r.right), toLayout(r.bottom)};
         }
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+        r = vcl::win32::bounds(&control);
         return {toLayout(r.left), toLayout(r.top), toLayout(r.right - r.left),
                 toLayout(r.bottom - r.top)};
     }
@@ -331,17 +331,24 @@ public:
         return IsWindowVisible(w) && IsWindowEnabled(w);
     }
 
+    // Read from the control's window, or from its parent's where that draws it.
     bool ink(const vcl::TControl& control, Rect area) override
     {
         HWND w = window(&control);
+        POINT origin{0, 0};
+        if (!w) {
+            w = window(control.Parent());
+            const RECT at = vcl::win32::bounds(&control);
+            origin = {at.left, at.top};
+        }
         RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         HDC dc = GetDC(w);
         const COLORREF face = GetSysColor(COLOR_BTNFACE);
         bool found = false;
-        const int right = toScreen(area.left + area.width);
-        const int bottom = toScreen(area.top + area.height);
-        for (int y = toScreen(area.top); y < bottom && !found; ++y) {
-            for (int x = toScreen(area.left); x < right && !found; ++x) {
+        const int right = origin.x + toScreen(area.left + area.width);
+        const int bottom = origin.y + toScreen(area.top + area.height);
+        for (int y = origin.y + toScreen(area.top); y < bottom && !found; ++y) {
+            for (int x = origin.x + toScreen(area.left); x < right && !found; ++x) {
                 const COLORREF pixel = GetPixel(dc, x, y);
                 found = pixel != face && pixel != CLR_INVALID;
             }

@@ -5,9 +5,9 @@
 // all it brings about, before the next one goes in.
 //
 // The pointer: the system cursor moves with it (SetCursorPos), and its messages go to the
-// window that holds the pointer (SetCapture, as the speed button and the system's buttons do
-// while pressed), else to the window under it as the system picks it (WindowFromPoint, which
-// lets a label's pointer through to what lies below). A window that the prompt's modal
+// window that holds the pointer (SetCapture, as the system's buttons do while pressed, and a
+// form for its pressed speed button), else to the window under it as the system picks it
+// (WindowFromPoint). Labels and speed buttons have no window: their form hit-tests them. A window that the prompt's modal
 // showing disabled gets only WM_SETCURSOR with HTERROR, as from the system. A press on a
 // window not yet active asks it with WM_MOUSEACTIVATE first, and a second press close by in
 // time and place is a double click where the window's class takes them (CS_DBLCLKS). Only
@@ -248,12 +248,13 @@ public:
 
     Area area(const vcl::TControl* control) override
     {
-        HWND w = window(control);
         RECT r{};
-        if (dynamic_cast<const vcl::TForm*>(control))
-            r = clientOnScreen(w);
-        else
-            GetWindowRect(w, &r);
+        if (dynamic_cast<const vcl::TForm*>(control)) {
+            r = clientOnScreen(window(control));
+        } else {
+            r = vcl::win32::bounds(control);
+            MapWindowPoints(window(control->Parent()), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        }
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
 
@@ -267,7 +268,12 @@ public:
         } else {
             const vcl::TControl* form = vcl::win32::control(top);
             text = join(text, " on ", form->Name());
-            if (HWND child = childUnder(top, p); child && child != top)
+            HWND child = childUnder(top, p);
+            POINT local = p;
+            ScreenToClient(child, &local);
+            if (const vcl::TControl* drawn = vcl::win32::controlAt(child, local))
+                text = join(text, ".", drawn->Name());
+            else if (child != top)
                 if (const vcl::TControl* control = vcl::win32::control(child))
                     text = join(text, ".", control->Name());
             if (!IsWindowEnabled(top))
@@ -662,14 +668,15 @@ private:
         return top;
     }
 
-    // A visible window of the program's other than its forms: a message box, say.
+    // A visible window of the program's other than its forms and the application's (which has
+    // no size): a message box, say.
     static HWND otherWindow()
     {
         HWND found = nullptr;
         EnumThreadWindows(
             GetCurrentThreadId(),
             [](HWND w, LPARAM out) -> BOOL {
-                if (!IsWindowVisible(w) || isForm(w))
+                if (!IsWindowVisible(w) || isForm(w) || w == vcl::win32::applicationWindow())
                     return TRUE;
                 *reinterpret_cast<HWND*>(out) = w;
                 return FALSE;

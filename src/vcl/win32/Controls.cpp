@@ -1,6 +1,8 @@
-// The controls as the system's own: a label is a STATIC control, a radio button and a button
-// are BUTTON controls, a panel and a speed button are windows of classes of the port's own.
-// Every window is placed at its laid-out coordinates scaled to the screen (see scaled()).
+// The controls: a radio button and a button are the system's BUTTON controls and a panel a
+// window of the port's own class; a label and a speed button have no window of their own and
+// are drawn by their parent's (a form's or a panel's), which hit-tests them and hands them
+// the pointer. Everything is placed at its laid-out coordinates scaled to the screen (see
+// scaled()).
 
 #include "Peers.h"
 
@@ -75,122 +77,161 @@ TShiftState shiftState(WPARAM keys)
     return state;
 }
 
-bool pointerOver(HWND window)
+// The pointer, in the client area of `window`.
+POINT pointerIn(HWND window)
 {
     POINT at{};
     GetCursorPos(&at);
     ScreenToClient(window, &at);
-    RECT client{};
-    GetClientRect(window, &client);
-    return PtInRect(&client, at) != FALSE;
+    return at;
 }
 
-void setOver(WindowHolder& peer, bool over)
+void setOver(GraphicPeer& peer, bool over)
 {
     if (peer.over == over)
         return;
     peer.over = over;
-    InvalidateRect(peer.window, nullptr, FALSE);
+    peer.invalidate();
 }
 
-void paintSpeedButton(const TSpeedButton& button, HDC dc)
+void paintSpeedButton(const GraphicPeer& peer, HDC dc)
 {
-    const WindowHolder& peer = *peerOf(button.peer());
-    RECT face{};
-    GetClientRect(peer.window, &face);
-    const bool enabled = IsWindowEnabled(peer.window) != FALSE;
+    RECT face = peer.bounds;
     UINT state = DFCS_BUTTONPUSH;
-    if (button.Down())
+    if (peer.down())
         state |= DFCS_PUSHED;
-    if (!enabled)
+    if (!peer.enabled)
         state |= DFCS_INACTIVE;
     DrawFrameControl(dc, &face, DFC_BUTTON, state);
-    if (button.Down())
+    if (peer.down())
         OffsetRect(&face, 1, 1);
     HGDIOBJ old = SelectObject(dc, peer.fontHandle);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    SetTextColor(dc, GetSysColor(peer.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     const std::wstring caption = wide(peer.caption);
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &face,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
 }
 
-LRESULT speedButtonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Left-aligned lines from the top, one row of the font each, on the parent's face.
+void paintLabel(const GraphicPeer& peer, HDC dc)
 {
-    TControl* control = win32::control(window);
-    auto* button = dynamic_cast<TSpeedButton*>(control);
-    if (!button)
-        return DefWindowProcW(window, message, wParam, lParam);
-    WindowHolder& peer = *holder(window);
-    switch (message) {
-    case WM_MOUSEACTIVATE:
-        // A click on it leaves the focus, and the activation, where they are.
-        return MA_NOACTIVATE;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        peer.pressed = true;
-        peer.over = true;
-        SetCapture(window);
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_MOUSEMOVE:
-        // While held, every movement comes here, wherever the pointer is.
-        fire(button->OnMouseMove, button, shiftState(wParam), unscaled(GET_X_LPARAM(lParam)),
-             unscaled(GET_Y_LPARAM(lParam)));
-        // The handler may have moved the button: "over" is where the pointer is now.
-        if (peer.pressed)
-            setOver(peer, pointerOver(window));
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!peer.pressed)
-            return 0;
-        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    HGDIOBJ old = SelectObject(dc, peer.fontHandle);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, peer.enabled ? systemColor(peer.font.color) : GetSysColor(COLOR_GRAYTEXT));
+    int top = peer.bounds.top;
+    for (const std::wstring& line : peer.lines) {
+        TextOutW(dc, peer.bounds.left, top, line.c_str(), static_cast<int>(line.size()));
+        top += metrics.tmHeight;
+    }
+    SelectObject(dc, old);
+}
+
+// ---- what a form or a panel does for the controls it draws ---------------------------------
+
+void pointerMoved(WindowHolder& host, POINT at, WPARAM keys)
+{
+    // While a press is held, every movement is the pressed button's, wherever the pointer is.
+    GraphicPeer* target = host.held ? host.held : graphicAt(host, at);
+    if (!target)
+        return;
+    auto& button = static_cast<TSpeedButton&>(target->control);
+    const LONG id = target->id;
+    fire(button.OnMouseMove, &button, shiftState(keys), unscaled(at.x - target->bounds.left),
+         unscaled(at.y - target->bounds.top));
+    // The handler may have moved the button, or ended its press: "over" is where the pointer
+    // is now.
+    GraphicPeer* still = graphicById(host, id);
+    if (still && still->pressed) {
+        const POINT now = pointerIn(host.window);
+        setOver(*still, PtInRect(&still->bounds, now) != FALSE);
+    }
+}
+
+bool pressed(WindowHolder& host, POINT at)
+{
+    GraphicPeer* target = graphicAt(host, at);
+    if (!target)
+        return false;
+    target->pressed = true;
+    target->over = true;
+    host.held = target;
+    SetCapture(host.window);
+    target->invalidate();
+    return true;
+}
+
+bool released(WindowHolder& host, POINT at)
+{
+    GraphicPeer* target = host.held;
+    if (!target)
+        return false;
+    const bool clicked = PtInRect(&target->bounds, at) != FALSE;
+    // Ended before the capture goes, which tells the window at once.
+    endPress(*target);
+    if (clicked) {
+        auto& button = static_cast<TSpeedButton&>(target->control);
+        fire(button.OnClick, &button);
+    }
+    return true;
+}
+
+// The face: the form's colour, or a panel's face with its bevel.
+void paintBackground(const WindowHolder& host, HDC dc, const RECT& client)
+{
+    if (host.kind == Kind::Form) {
+        const auto& form = static_cast<const TForm&>(host.control);
+        FillRect(dc, &client,
+                 GetSysColorBrush(form.Color() == TColor::clBtnFace ? COLOR_BTNFACE
+                                                                    : COLOR_WINDOWTEXT));
+        return;
+    }
+    FillRect(dc, &client, faceBrush());
+    const auto* panel = dynamic_cast<const TPanel*>(&host.control);
+    if (panel && panel->BevelOuter() != TPanelBevel::bvNone) {
+        RECT edge = client;
+        DrawEdge(dc, &edge,
+                 panel->BevelOuter() == TPanelBevel::bvRaised ? BDR_RAISEDOUTER : BDR_SUNKENOUTER,
+                 BF_RECT);
+    }
+}
+
+// The face and the drawn controls, the later ones over the earlier, through a bitmap so that
+// nothing flickers while «Да» jumps.
+void paintHost(const WindowHolder& host)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(host.window, &paint);
+    const RECT& area = paint.rcPaint;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width > 0 && height > 0) {
+        HDC buffer = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+        HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
+        SetViewportOrgEx(buffer, -area.left, -area.top, nullptr);
         RECT client{};
-        GetClientRect(window, &client);
-        const bool clicked = PtInRect(&client, at) != FALSE;
-        // Ended before the capture goes, which tells this window at once.
-        peer.pressed = false;
-        peer.over = false;
-        if (GetCapture() == window)
-            ReleaseCapture();
-        InvalidateRect(window, nullptr, FALSE);
-        if (clicked)
-            fire(button->OnClick, button);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != window && peer.pressed) {
-            peer.pressed = false;
-            peer.over = false;
-            InvalidateRect(window, nullptr, FALSE);
+        GetClientRect(host.window, &client);
+        paintBackground(host, buffer, client);
+        for (const GraphicPeer* graphic : host.graphics) {
+            RECT common{};
+            if (graphic->visible && IntersectRect(&common, &graphic->bounds, &area)) {
+                const int saved = SaveDC(buffer);
+                IntersectClipRect(buffer, graphic->bounds.left, graphic->bounds.top,
+                                  graphic->bounds.right, graphic->bounds.bottom);
+                graphic->paint(buffer);
+                RestoreDC(buffer, saved);
+            }
         }
-        return 0;
-    case WM_CANCELMODE:
-        endPress(peer);
-        return 0;
-    case WM_SHOWWINDOW:
-        if (!wParam)
-            endPress(peer);
-        break;
-    case WM_ENABLE:
-        if (!wParam)
-            endPress(peer);
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // the face covers it all
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        paintSpeedButton(*button, dc);
-        EndPaint(window, &paint);
-        return 0;
+        BitBlt(dc, area.left, area.top, width, height, buffer, area.left, area.top, SRCCOPY);
+        SelectObject(buffer, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(buffer);
     }
-    default:
-        break;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    EndPaint(host.window, &paint);
 }
 
 LRESULT panelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -198,31 +239,6 @@ LRESULT panelMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (containerMessage(window, message, wParam, lParam, result))
         return result;
-    auto* panel = dynamic_cast<TPanel*>(control(window));
-    switch (message) {
-    case WM_ERASEBKGND: {
-        RECT face{};
-        GetClientRect(window, &face);
-        FillRect(reinterpret_cast<HDC>(wParam), &face, faceBrush());
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (panel && panel->BevelOuter() != TPanelBevel::bvNone) {
-            RECT edge{};
-            GetClientRect(window, &edge);
-            DrawEdge(dc, &edge,
-                     panel->BevelOuter() == TPanelBevel::bvRaised ? BDR_RAISEDOUTER
-                                                                  : BDR_SUNKENOUTER,
-                     BF_RECT);
-        }
-        EndPaint(window, &paint);
-        return 0;
-    }
-    default:
-        break;
-    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -259,6 +275,9 @@ void createChild(WindowHolder& peer, TWinControl& parent, const wchar_t* windowC
 
 using ControlPeer = WindowPeer<port::Peer>;
 
+// Every drawn control's id, never given twice in a run.
+LONG nextGraphicId = firstGraphicId;
+
 } // namespace
 
 // ---- the peers -----------------------------------------------------------------------------
@@ -267,7 +286,7 @@ WindowHolder::~WindowHolder()
 {
     if (!window)
         return;
-    endPress(*this);
+    disconnectAccessible(*this);
     unregisterWindow(window);
     DestroyWindow(window);
 }
@@ -281,10 +300,7 @@ WindowHolder* holder(HWND window)
 template <class Base>
 void WindowPeer<Base>::setBounds(int left, int top, int width, int height)
 {
-    // A label keeps the size of its text as measured, in the screen's pixels.
-    const bool textSize = measured && width == measuredWidth && height == measuredHeight;
-    SetWindowPos(window, nullptr, scaled(left), scaled(top),
-                 textSize ? measured->cx : scaled(width), textSize ? measured->cy : scaled(height),
+    SetWindowPos(window, nullptr, scaled(left), scaled(top), scaled(width), scaled(height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -292,22 +308,7 @@ template <class Base>
 void WindowPeer<Base>::setText(const String& text)
 {
     caption = text;
-    std::wstring shown = wide(text);
-    if (kind == Kind::Label) {
-        // A STATIC control breaks its lines at CR LF.
-        std::wstring lines;
-        for (const wchar_t c : shown) {
-            if (c == L'\n')
-                lines += L'\r';
-            lines += c;
-        }
-        shown = lines;
-    }
-    // A speed button draws its caption itself; its window's text is what assistive technology
-    // reads.
-    SetWindowTextW(window, shown.c_str());
-    if (kind == Kind::SpeedButton || kind == Kind::Label)
-        InvalidateRect(window, nullptr, kind == Kind::Label);
+    SetWindowTextW(window, wide(text).c_str());
 }
 
 template <class Base>
@@ -315,22 +316,10 @@ void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
 {
     font = completed(resolved);
     fontHandle = win32::fontHandle(font);
-    switch (kind) {
-    case Kind::Label:
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), FALSE);
-        InvalidateRect(window, nullptr, TRUE);
-        break;
-    case Kind::RadioButton:
-    case Kind::Button:
+    if (kind == Kind::RadioButton || kind == Kind::Button)
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), TRUE);
-        break;
-    case Kind::SpeedButton:
-        InvalidateRect(window, nullptr, FALSE);
-        break;
-    case Kind::Form:
-    case Kind::Panel:
-        break;
-    }
+    else
+        InvalidateRect(window, nullptr, FALSE); // the drawn controls' fonts may come from here
 }
 
 template <class Base>
@@ -370,34 +359,135 @@ void WindowPeer<Base>::setChecked(bool checked)
 template <class Base>
 void WindowPeer<Base>::setBevel(TPanelBevel)
 {
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+template class WindowPeer<port::Peer>;
+template class WindowPeer<port::FormPeer>;
+
+GraphicPeer::GraphicPeer(Kind kind, TControl& control, WindowHolder& host)
+    : kind(kind), control(control), host(host), id(nextGraphicId++)
+{
+    host.graphics.push_back(this);
+}
+
+GraphicPeer::~GraphicPeer()
+{
+    endPress(*this);
+    invalidate();
+    std::erase(host.graphics, this);
+}
+
+void GraphicPeer::invalidate() const
+{
+    if (visible && !IsRectEmpty(&bounds))
+        InvalidateRect(host.window, &bounds, FALSE);
+}
+
+void GraphicPeer::setBounds(int left, int top, int width, int height)
+{
+    // A label keeps the size of its text as measured, in the screen's pixels.
+    const bool textSize = measured && width == measuredWidth && height == measuredHeight;
+    const RECT next{scaled(left), scaled(top),
+                    scaled(left) + (textSize ? measured->cx : scaled(width)),
+                    scaled(top) + (textSize ? measured->cy : scaled(height))};
+    if (EqualRect(&next, &bounds))
+        return;
+    invalidate();
+    bounds = next;
+    invalidate();
+}
+
+void GraphicPeer::setText(const String& text)
+{
+    caption = text;
+    lines.clear();
+    std::wstring line;
+    for (const wchar_t c : wide(text)) {
+        if (c == L'\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    invalidate();
+}
+
+void GraphicPeer::setFont(const TFontParts&, const TFontParts& resolved)
+{
+    font = completed(resolved);
+    fontHandle = win32::fontHandle(font);
+    invalidate();
+}
+
+void GraphicPeer::setVisible(bool value)
+{
+    if (!value)
+        endPress(*this);
+    invalidate();
+    visible = value;
+    invalidate();
+}
+
+void GraphicPeer::setEnabled(bool value)
+{
+    if (!value)
+        endPress(*this);
+    enabled = value;
+    invalidate();
 }
 
 // The widest line by as many rows as there are lines, each row the font's height.
-template <class Base>
-port::Extent WindowPeer<Base>::textExtent(const std::vector<String>& lines) const
+port::Extent GraphicPeer::textExtent(const std::vector<String>& text) const
 {
-    HDC dc = GetDC(window);
+    HDC dc = GetDC(host.window);
     HGDIOBJ old = SelectObject(dc, fontHandle);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    SIZE size{0, metrics.tmHeight * static_cast<LONG>(lines.size())};
-    for (const String& line : lines) {
+    SIZE size{0, metrics.tmHeight * static_cast<LONG>(text.size())};
+    for (const String& line : text) {
         const std::wstring w = wide(line);
         SIZE extent{};
         GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &extent);
         size.cx = std::max(size.cx, extent.cx);
     }
     SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    ReleaseDC(host.window, dc);
     measured = size;
     measuredWidth = unscaled(size.cx);
     measuredHeight = unscaled(size.cy);
     return {measuredWidth, measuredHeight};
 }
 
-template class WindowPeer<port::Peer>;
-template class WindowPeer<port::FormPeer>;
+void GraphicPeer::paint(HDC dc) const
+{
+    if (kind == Kind::SpeedButton)
+        paintSpeedButton(*this, dc);
+    else
+        paintLabel(*this, dc);
+}
+
+GraphicPeer* graphicAt(const WindowHolder& host, POINT at)
+{
+    for (auto it = host.graphics.rbegin(); it != host.graphics.rend(); ++it) {
+        GraphicPeer* graphic = *it;
+        if (graphic->kind == Kind::SpeedButton && graphic->visible && graphic->enabled
+            && PtInRect(&graphic->bounds, at))
+            return graphic;
+    }
+    return nullptr;
+}
+
+GraphicPeer* graphicById(const WindowHolder& host, LONG id)
+{
+    for (GraphicPeer* graphic : host.graphics) {
+        if (graphic->id == id)
+            return graphic;
+    }
+    return nullptr;
+}
 
 // ---- the windows ---------------------------------------------------------------------------
 
@@ -415,6 +505,32 @@ TControl* control(HWND window)
     return peer ? &peer->control : nullptr;
 }
 
+RECT bounds(const TControl* control)
+{
+    if (const auto* graphic = dynamic_cast<const GraphicPeer*>(&control->peer()))
+        return graphic->bounds;
+    HWND w = window(control);
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HFONT font(const TControl* control)
+{
+    if (const auto* graphic = dynamic_cast<const GraphicPeer*>(&control->peer()))
+        return graphic->fontHandle;
+    const WindowHolder* peer = peerOf(control->peer());
+    return peer ? peer->fontHandle : nullptr;
+}
+
+TControl* controlAt(HWND window, POINT at)
+{
+    const WindowHolder* host = holder(window);
+    GraphicPeer* graphic = host ? graphicAt(*host, at) : nullptr;
+    return graphic ? &graphic->control : nullptr;
+}
+
 void registerWindow(HWND window, WindowHolder& holder)
 {
     registry()[window] = &holder;
@@ -425,19 +541,23 @@ void unregisterWindow(HWND window)
     registry().erase(window);
 }
 
-bool containerMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    WindowHolder* host = holder(window);
+    if (!host)
+        return false;
+    result = 0;
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_COMMAND:
         if (TControl* child = control(reinterpret_cast<HWND>(lParam))) {
             notify(*child, HIWORD(wParam));
-            result = 0;
             return true;
         }
         return false;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-        // Labels and radio buttons lie on the parent's face, in their font's colour.
+        // Radio buttons lie on the parent's face, in their font's colour.
         auto* dc = reinterpret_cast<HDC>(wParam);
         const WindowHolder* child = holder(reinterpret_cast<HWND>(lParam));
         SetTextColor(dc, systemColor(child ? child->font.color : TColor::clWindowText));
@@ -445,6 +565,35 @@ bool containerMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         result = reinterpret_cast<LRESULT>(faceBrush());
         return true;
     }
+    case WM_ERASEBKGND:
+        result = 1; // WM_PAINT covers it all
+        return true;
+    case WM_PAINT:
+        paintHost(*host);
+        return true;
+    case WM_MOUSEMOVE:
+        pointerMoved(*host, at, wParam);
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return pressed(*host, at);
+    case WM_LBUTTONUP:
+        return released(*host, at);
+    case WM_CAPTURECHANGED:
+        if (host->held && reinterpret_cast<HWND>(lParam) != window)
+            endPress(*host->held);
+        return false;
+    case WM_CANCELMODE:
+        if (host->held)
+            endPress(*host->held);
+        return false;
+    case WM_GETOBJECT:
+        result = accessibleObject(*host, wParam, lParam);
+        return result != 0;
+    case defaultActionMessage:
+        if (GraphicPeer* graphic = graphicById(*host, static_cast<LONG>(wParam)))
+            clickGraphic(*graphic);
+        return true;
     default:
         return false;
     }
@@ -455,32 +604,38 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return guarded(panelMessage, window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void endPress(GraphicPeer& peer)
 {
-    return guarded(speedButtonMessage, window, message, wParam, lParam);
-}
-
-void endPress(WindowHolder& peer)
-{
-    if (peer.kind != Kind::SpeedButton)
+    if (!peer.pressed && peer.host.held != &peer)
         return;
-    const bool held = peer.pressed;
     peer.pressed = false;
     peer.over = false;
-    if (GetCapture() == peer.window)
-        ReleaseCapture();
-    if (held)
-        InvalidateRect(peer.window, nullptr, FALSE);
+    if (peer.host.held == &peer) {
+        peer.host.held = nullptr;
+        if (GetCapture() == peer.host.window)
+            ReleaseCapture();
+    }
+    peer.invalidate();
 }
 
 void endPresses(TControl& control)
 {
-    if (auto* peer = dynamic_cast<WindowHolder*>(&control.peer()))
-        endPress(*peer);
+    if (auto* graphic = dynamic_cast<GraphicPeer*>(&control.peer()))
+        endPress(*graphic);
     if (auto* container = dynamic_cast<TWinControl*>(&control)) {
         for (const auto& child : container->Controls())
             endPresses(*child);
     }
+}
+
+void clickGraphic(GraphicPeer& peer)
+{
+    auto* button = dynamic_cast<TSpeedButton*>(&peer.control);
+    HWND form = GetAncestor(peer.host.window, GA_ROOT);
+    if (!button || !peer.visible || !peer.enabled || !IsWindowVisible(peer.host.window)
+        || !IsWindowEnabled(form))
+        return;
+    fire(button->OnClick, button);
 }
 
 } // namespace vcl::win32
@@ -490,12 +645,21 @@ namespace vcl::port {
 std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& parent)
 {
     using namespace win32;
-    auto peer = std::make_unique<ControlPeer>(kind, control);
+    ensureSystem();
+    auto* host = dynamic_cast<WindowHolder*>(&parent.peer());
     switch (kind) {
     case Kind::Label:
-        // Left-aligned lines with no wrapping; an ampersand is a character like another.
-        createChild(*peer, parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+    case Kind::SpeedButton:
+        // Drawn by the parent's window, with no window of their own: no key or click can give
+        // them the focus.
+        return std::make_unique<GraphicPeer>(kind, control, *host);
+    case Kind::Form:
+        return nullptr;
+    default:
         break;
+    }
+    auto peer = std::make_unique<ControlPeer>(kind, control);
+    switch (kind) {
     case Kind::RadioButton:
         // Checked by a click anywhere in it, or by an arrow key's move, as the system does it;
         // the group is the parent's (see the form's arrangeTabOrder).
@@ -508,12 +672,8 @@ std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& pare
         // The dialog manager's Tab and arrows go into it.
         createChild(*peer, parent, panelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
         break;
-    case Kind::SpeedButton:
-        // No tab stop, and it never takes the focus.
-        createChild(*peer, parent, speedButtonClass, 0);
+    default:
         break;
-    case Kind::Form:
-        return nullptr;
     }
     return peer;
 }

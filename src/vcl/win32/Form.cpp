@@ -74,10 +74,10 @@ HWND firstTabStop(const TWinControl& parent)
 
 // Each parent's z-order is its tab order, so that the dialog manager goes round in it: the
 // panels first, which must lie over the controls they cover, then the other controls with a
-// tab order, then the rest (labels, speed buttons), the newest on top. Tab goes round in a
-// circle, so panels that come last in their parent's tab order, as a covering panel does, keep
-// it exactly. The first radio button of a run, and every other control, starts a group for
-// the arrow keys.
+// tab order, then the rest. Tab goes round in a circle, so panels that come last in their
+// parent's tab order, as a covering panel does, keep it exactly. The first radio button of a
+// run, and every other control, starts a group for the arrow keys. Labels and speed buttons
+// have no window, so they are in neither.
 void arrange(TWinControl& parent)
 {
     const std::vector<TWinControl*> tabOrdered = parent.TabOrderedControls();
@@ -100,6 +100,8 @@ void arrange(TWinControl& parent)
     bool afterRadio = false;
     for (TControl* child : order) {
         HWND window = windowOf(*child);
+        if (!window)
+            continue;
         SetWindowPos(window, after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         after = window;
@@ -133,9 +135,11 @@ public:
     explicit FormPeer(TForm& form) : WindowPeer(Kind::Form, form)
     {
         ensureSystem();
+        // Owned by the application's window, it has no taskbar entry of its own.
         window = CreateWindowExW(formExStyle, formClass, L"",
                                  formStyle(form.BorderStyle(), form.BorderIcons(), false), 0, 0, 0,
-                                 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 0, applicationWindow(), nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
         // Without a display, Wine fails here and says nothing.
         if (!window)
             throw EStartupError("cannot create a window: " + lastError());
@@ -179,13 +183,14 @@ public:
     // The taskbar entry is the application window's.
     void setTaskbarTitle(const String&) override {}
 
-    // An owned form stays above its owner and has no taskbar entry of its own.
+    // A form owned by another stays above it; every other one belongs to the application's
+    // window. None has a taskbar entry of its own.
     void setOwner(port::FormPeer* owner) override
     {
         const auto* ownerPeer = dynamic_cast<const FormPeer*>(owner);
-        HWND ownerWindow = ownerPeer ? ownerPeer->window : nullptr;
+        HWND ownerWindow = ownerPeer ? ownerPeer->window : applicationWindow();
         SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerWindow));
-        owned = ownerWindow != nullptr;
+        owned = ownerPeer != nullptr;
         restyle();
     }
 
@@ -207,6 +212,10 @@ public:
 
     void show() override
     {
+        // The taskbar's entry comes with the first form the application shows.
+        HWND application = applicationWindow();
+        if (application && !IsWindowVisible(application))
+            ShowWindow(application, SW_SHOWNA);
         ShowWindow(window, SW_SHOW);
         // A window newly shown comes up on top; one already shown is brought there.
         SetForegroundWindow(window);
@@ -296,14 +305,14 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam && isFocusable(reinterpret_cast<HWND>(wParam)))
             SetFocus(reinterpret_cast<HWND>(wParam));
         return 0;
-    case WM_ERASEBKGND: {
-        RECT face{};
-        GetClientRect(window, &face);
-        FillRect(reinterpret_cast<HDC>(wParam), &face,
-                 GetSysColorBrush(form->Color() == TColor::clBtnFace ? COLOR_BTNFACE
-                                                                     : COLOR_WINDOWTEXT));
-        return 1;
-    }
+    case WM_SYSCOMMAND:
+        // A form minimizes the application: the system hides every form with its window,
+        // and the taskbar's entry brings them back as they were.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && applicationWindow()) {
+            ShowWindow(applicationWindow(), SW_MINIMIZE);
+            return 0;
+        }
+        break;
     case WM_WINDOWPOSCHANGED: {
         // Moved by the user or the window manager: Left and Top follow.
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -343,11 +352,6 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         handleException();
         return 0;
     }
-}
-
-LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool dispatchOne()

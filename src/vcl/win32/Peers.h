@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vcl::win32 {
 
@@ -30,7 +31,6 @@ void ensureSystem();
 inline constexpr wchar_t applicationClass[] = L"VclApplication";
 inline constexpr wchar_t formClass[] = L"VclForm";
 inline constexpr wchar_t panelClass[] = L"VclPanel";
-inline constexpr wchar_t speedButtonClass[] = L"VclSpeedButton";
 
 // A font with every part given: the control's, its parents' where it has none, and the
 // system's where nobody gave one.
@@ -52,6 +52,9 @@ COLORREF systemColor(TColor color);
 // The brush of the face colour, for windows and controls painted on it.
 HBRUSH faceBrush();
 
+class GraphicPeer;
+class Accessible;
+
 // What the port keeps of a control beside its window.
 class WindowHolder {
 public:
@@ -68,15 +71,12 @@ public:
     HFONT fontHandle = nullptr;
     String caption;
 
-    // A label that sizes itself: its text's size in the screen's pixels and in laid-out ones,
-    // so that scaling loses nothing.
-    mutable std::optional<SIZE> measured;
-    mutable int measuredWidth = 0;
-    mutable int measuredHeight = 0;
-
-    // A speed button: pressed (with the pointer held), and the pointer over it.
-    bool pressed = false;
-    bool over = false;
+    // A form or a panel: the controls it draws itself, in the order they were made (a later
+    // one lies above an earlier one); the one whose press it holds the pointer for; what it
+    // tells assistive technology, once asked.
+    std::vector<GraphicPeer*> graphics;
+    GraphicPeer* held = nullptr;
+    Accessible* accessible = nullptr;
 
     // A form: owned by another form; disabled for another's modal showing; the control that
     // had the focus when it was last active.
@@ -103,9 +103,64 @@ public:
     void setTabStop(bool tabStop) override;
     void setChecked(bool checked) override;
     void setBevel(TPanelBevel bevel) override;
+};
+
+// The peer of a control without a window of its own (a label, a speed button): its parent's
+// window draws it, hit-tests it and hands it the pointer. It never has the focus.
+class GraphicPeer final : public port::Peer {
+public:
+    GraphicPeer(Kind kind, TControl& control, WindowHolder& host);
+    ~GraphicPeer() override;
+
+    void setName(const String&) override {}
+    void setBounds(int left, int top, int width, int height) override;
+    void setText(const String& text) override;
+    void setFont(const TFontParts& own, const TFontParts& resolved) override;
+    void setVisible(bool visible) override;
+    void setEnabled(bool enabled) override;
     port::Extent textExtent(const std::vector<String>& lines) const override;
     bool down() const override { return pressed && over; }
+
+    void paint(HDC dc) const;
+    // Asks the host to draw it again.
+    void invalidate() const;
+
+    const Kind kind;
+    TControl& control;
+    WindowHolder& host;
+    // Its name for assistive technology, the same for its whole life and never another's.
+    const LONG id;
+
+    // In the host's client area, in the screen's pixels.
+    RECT bounds{};
+    bool visible = true;
+    bool enabled = true;
+    Font font;
+    HFONT fontHandle = nullptr;
+    // A speed button's caption; a label's lines, joined by line feeds.
+    String caption;
+    std::vector<std::wstring> lines{std::wstring()};
+
+    // A label that sizes itself: its text's size in the screen's pixels and in laid-out ones,
+    // so that scaling loses nothing.
+    mutable std::optional<SIZE> measured;
+    mutable int measuredWidth = 0;
+    mutable int measuredHeight = 0;
+
+    // A speed button: pressed (with the pointer held), and the pointer over it.
+    bool pressed = false;
+    bool over = false;
 };
+
+// The ids of drawn controls begin here, clear of the positions that the system's objects give
+// their children.
+inline constexpr LONG firstGraphicId = 0x10000;
+
+// The control of `host`'s drawn ones that takes the pointer at `at` (the host's client
+// area): the topmost visible, enabled speed button there. Labels let it through.
+GraphicPeer* graphicAt(const WindowHolder& host, POINT at);
+// The drawn control of `host` with that id, or null once it is gone.
+GraphicPeer* graphicById(const WindowHolder& host, LONG id);
 
 // The shared handling of a window that holds controls (a form, a panel): notifications and
 // colours of its children. Returns true with `result` set when it took the message.
@@ -113,8 +168,23 @@ bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
 
 // Ends a speed button's press, as a hidden window holds the pointer no longer; endPresses
 // ends those of a control and of every control below it.
-void endPress(WindowHolder& peer);
+void endPress(GraphicPeer& peer);
 void endPresses(TControl& control);
+
+// Clicks a speed button as a release over it does, if it can be clicked now: shown, enabled,
+// and in a form that takes input (what assistive technology's "press" does).
+void clickGraphic(GraphicPeer& peer);
+
+// What assistive technology gets of a form or a panel: an object of ours for OBJID_CLIENT,
+// with the system's for the window and its own controls (Accessibility.cpp). Answers
+// WM_GETOBJECT; disconnect() lets the object go with its window.
+LRESULT accessibleObject(WindowHolder& host, WPARAM wParam, LPARAM lParam);
+void disconnectAccessible(WindowHolder& host);
+// The forms are gone: COM, if assistive technology made the port start it, goes too.
+void finishAccessibility();
+// A control's default action asked for by assistive technology, posted to its host's window
+// so that the handler runs from the message loop and not inside the call.
+inline constexpr UINT defaultActionMessage = WM_APP + 0x100;
 
 // The windows of the controls, by which a window's messages find their control.
 void registerWindow(HWND window, WindowHolder& holder);
@@ -136,7 +206,6 @@ bool dispatchOne();
 LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK speedButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The embedded fonts (RCDATA resources named FONT_*), made available to this process.
 // Throws EStartupError when one cannot be.

@@ -93,9 +93,9 @@ System makeSystem()
     registerEmbeddedFonts();
     HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     registerClass(applicationClass, applicationProc, nullptr);
+    // A form and a panel paint their whole face themselves, with the controls they draw.
     registerClass(formClass, formProc, face);
     registerClass(panelClass, panelProc, nullptr, CS_HREDRAW | CS_VREDRAW);
-    registerClass(speedButtonClass, speedButtonProc, nullptr, CS_HREDRAW | CS_VREDRAW);
     return system;
 }
 

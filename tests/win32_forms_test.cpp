@@ -17,9 +17,13 @@
 
 #include <doctest/doctest.h>
 
+#include <ole2.h>
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -419,4 +423,65 @@ TEST_CASE("a key left for a hidden control does not stall the loop")
     PostMessageW(window(Form1->Button3), WM_CHAR, L' ', 1);
     soon([] { Form2->SetModalResult(vcl::mrOk); });
     CHECK(Form2->ShowModal() == vcl::mrOk);
+}
+
+// What a screen reader in another process reads is the desktop test's (win32_desktop_test);
+// here, in the program's own process, the object of a form that goes.
+TEST_CASE("a screen reader's object of a form follows its controls, and once the form is gone "
+          "answers CO_E_OBJNOTCONNECTED")
+{
+    program();
+    // mingw's liboleacc.a has IID_IAccessible as an import thunk, not the GUID itself.
+    constexpr GUID accessibleIid{0x618736e0, 0x3c3d, 0x11cf,
+                                 {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    auto prompt = std::make_unique<TForm2>();
+    vcl::loadForm(*prompt, TForm2::formClass().bind(*prompt));
+    prompt->Show();
+
+    IAccessible* object = nullptr;
+    REQUIRE(SUCCEEDED(AccessibleObjectFromWindow(window(prompt.get()),
+                                                 static_cast<DWORD>(OBJID_CLIENT), accessibleIid,
+                                                 reinterpret_cast<void**>(&object))));
+    REQUIRE(object != nullptr);
+    long count = 0;
+    REQUIRE(object->get_accChildCount(&count) == S_OK);
+    REQUIRE(count == 3);
+    VARIANT children[3];
+    long obtained = 0;
+    REQUIRE(SUCCEEDED(AccessibleChildren(object, 0, count, children, &obtained)));
+    REQUIRE(obtained == 3);
+    // Label1, SpeedButton1, SpeedButton2: simple elements, by their ids.
+    const VARIANT yes = children[1];
+    REQUIRE(yes.vt == VT_I4);
+    BSTR name = nullptr;
+    REQUIRE(object->get_accName(yes, &name) == S_OK);
+    CHECK(std::wstring(name) == L"Да");
+    SysFreeString(name);
+
+    // The place is the button's now, after a jump; so is the state, hidden.
+    prompt->SpeedButton1->SetLeft(7);
+    prompt->SpeedButton1->SetTop(9);
+    long left = 0, top = 0, width = 0, height = 0;
+    REQUIRE(object->accLocation(&left, &top, &width, &height, yes) == S_OK);
+    POINT origin{0, 0};
+    ClientToScreen(window(prompt.get()), &origin);
+    CHECK(left == origin.x + scaled(7));
+    CHECK(top == origin.y + scaled(9));
+    CHECK(width == scaled(57));
+    CHECK(height == scaled(25));
+    prompt->SpeedButton1->SetVisible(false);
+    VARIANT state;
+    VariantInit(&state);
+    REQUIRE(object->get_accState(yes, &state) == S_OK);
+    CHECK((state.lVal & STATE_SYSTEM_INVISIBLE) != 0);
+
+    prompt.reset();
+    name = nullptr;
+    CHECK(object->get_accName(yes, &name) == CO_E_OBJNOTCONNECTED);
+    CHECK(object->get_accChildCount(&count) == CO_E_OBJNOTCONNECTED);
+    CHECK(object->accDoDefaultAction(yes) == CO_E_OBJNOTCONNECTED);
+    CHECK(object->accLocation(&left, &top, &width, &height, yes) == CO_E_OBJNOTCONNECTED);
+    object->Release();
+    CoUninitialize();
 }

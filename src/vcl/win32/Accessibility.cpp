@@ -44,7 +44,8 @@ struct Link {
 };
 
 // One child of the object, as IEnumVARIANT hands it out: a control with a window of its own
-// as that window's system object (VT_DISPATCH), a drawn one as its id (VT_I4).
+// as the object of its window's client area (VT_DISPATCH: the system's for its own controls,
+// the port's for a panel), a drawn one as its id (VT_I4).
 VARIANT childVariant(const TControl& control)
 {
     VARIANT out;
@@ -55,7 +56,7 @@ VARIANT childVariant(const TControl& control)
         return out;
     }
     IDispatch* object = nullptr;
-    if (SUCCEEDED(AccessibleObjectFromWindow(window(&control), static_cast<DWORD>(OBJID_WINDOW),
+    if (SUCCEEDED(AccessibleObjectFromWindow(window(&control), static_cast<DWORD>(OBJID_CLIENT),
                                              IID_IDispatch, reinterpret_cast<void**>(&object)))
         && object) {
         out.vt = VT_DISPATCH;

@@ -5,6 +5,9 @@
 #include "Application.h"
 #include "Form.h"
 
+#include <utility>
+#include <vector>
+
 namespace vcl::win32 {
 
 namespace {
@@ -63,16 +66,108 @@ HWND applicationWindow()
     return theApplicationWindow;
 }
 
-// The taskbar's entry: it passes the activation on to the form that had it last (the modal
-// one, while there is one), and a close from the taskbar closes the main form.
+namespace {
+
+// The forms (and message boxes) that the application's minimizing hid, bottom first.
+std::vector<HWND> hiddenWithApplication;
+
+// Whether the application's window owns `w`, itself or through its owners. (GA_ROOTOWNER
+// follows only the owners of popups.)
+bool ownedByApplication(HWND w)
+{
+    for (HWND owner = GetWindow(w, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+        if (owner == theApplicationWindow)
+            return true;
+    }
+    return false;
+}
+
+void hideWithApplication()
+{
+    std::vector<HWND> shown;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            if (IsWindowVisible(w) && ownedByApplication(w))
+                reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        hiddenWithApplication.push_back(*it);
+        ShowWindow(*it, SW_HIDE);
+    }
+}
+
+// The application's window passes the activation on to the topmost form that takes input
+// (the modal one, while there is one).
+void activateForm()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            if (!IsWindowVisible(w) || !IsWindowEnabled(w) || !ownedByApplication(w))
+                return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found)
+        SetActiveWindow(found);
+}
+
+void showWithApplication(HWND application)
+{
+    if (IsIconic(application))
+        return;
+    const std::vector<HWND> hidden = std::exchange(hiddenWithApplication, {});
+    for (HWND w : hidden) {
+        if (IsWindow(w))
+            ShowWindow(w, SW_SHOWNA);
+    }
+    if (GetActiveWindow() == application)
+        activateForm();
+}
+
+} // namespace
+
+// Minimized, the application takes the forms with it, as they were (the system would hide
+// only the windows it owns itself, and Wine not even those); restored, it brings them back.
+void minimizeApplication()
+{
+    if (!theApplicationWindow || IsIconic(theApplicationWindow))
+        return;
+    // Minimized first: the forms' going then hands the activation to a minimized window,
+    // which does not bring them back.
+    ShowWindow(theApplicationWindow, SW_MINIMIZE);
+    hideWithApplication();
+}
+
+// The taskbar's entry: it minimizes and restores the program, passes the activation on, and a
+// close from the taskbar closes the main form.
 LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            minimizeApplication();
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_RESTORE) {
+            const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            showWithApplication(window);
+            return result;
+        }
+        break;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED)
+            showWithApplication(window);
+        return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
-            HWND last = GetLastActivePopup(window);
-            if (last != window && IsWindowVisible(last) && IsWindowEnabled(last))
-                SetActiveWindow(last);
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
+            showWithApplication(window);
+            activateForm();
         }
         return 0;
     case WM_CLOSE:
@@ -85,8 +180,9 @@ LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 } // namespace vcl::win32

@@ -309,7 +309,7 @@ LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // A form minimizes the application: the system hides every form with its window,
         // and the taskbar's entry brings them back as they were.
         if ((wParam & 0xFFF0) == SC_MINIMIZE && applicationWindow()) {
-            ShowWindow(applicationWindow(), SW_MINIMIZE);
+            minimizeApplication();
             return 0;
         }
         break;

@@ -171,6 +171,9 @@ bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
 void endPress(GraphicPeer& peer);
 void endPresses(TControl& control);
 
+// Minimizes the application's window, and every form with it (a form's minimize box).
+void minimizeApplication();
+
 // Clicks a speed button as a release over it does, if it can be clicked now: shown, enabled,
 // and in a form that takes input (what assistive technology's "press" does).
 void clickGraphic(GraphicPeer& peer);

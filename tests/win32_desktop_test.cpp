@@ -1,0 +1,485 @@
+// The Windows program as the desktop around it sees it, from a process of its own under Wine's
+// own desktop, whose taskbar shows what Windows would (tests/win32_desktop.sh): what the
+// taskbar shows of it, and what a screen reader gets through MSAA. Each case starts
+// vokrinta.exe (--program=PATH), works it with the messages a taskbar or a screen reader
+// sends, and ends it by closing the question window, expecting exit status 0.
+//
+// Every wait polls against a deadline; nothing is timed.
+
+#include <doctest/doctest.h>
+
+#include <windows.h>
+
+#include <ole2.h>
+#include <oleacc.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// mingw's liboleacc.a has IID_IAccessible as an import thunk, not the GUID itself.
+constexpr GUID accessibleIid{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+std::string utf8(const std::wstring& text)
+{
+    std::string out(text.size() * 4, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return out;
+}
+
+std::string windowText(HWND w)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(w, text, 256);
+    return utf8(text);
+}
+
+std::string className(HWND w)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return utf8(name);
+}
+
+// Polls `done` until it holds, for at most a minute.
+bool until(const std::function<bool()>& done)
+{
+    for (int turn = 0; turn < 1200; ++turn) {
+        if (done())
+            return true;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(50);
+    }
+    return done();
+}
+
+// The program, started from the path the command line gives, ended by the test.
+class Program {
+public:
+    Program()
+    {
+        const std::wstring command = GetCommandLineW();
+        const std::size_t at = command.find(L"--program=");
+        REQUIRE_MESSAGE(at != std::wstring::npos, "give the program with --program=PATH");
+        std::wstring path = command.substr(at + 10);
+        path = path.substr(0, path.find(L' '));
+        // A Unix path, as ctest gives it under Wine, is on Wine's drive Z:.
+        if (path.starts_with(L"/")) {
+            for (wchar_t& c : path)
+                c = c == L'/' ? L'\\' : c;
+            path = L"Z:" + path;
+        }
+        std::wstring line = L"\"" + path + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        REQUIRE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process_));
+        CloseHandle(process_.hThread);
+    }
+
+    ~Program()
+    {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.hProcess, 99);
+        CloseHandle(process_.hProcess);
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The program's visible top-level window of that title, or null.
+    HWND window(const std::string& title) const
+    {
+        struct Search {
+            DWORD process;
+            std::string title;
+            HWND found = nullptr;
+        } search{process_.dwProcessId, title};
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != s.process || !IsWindowVisible(w) || windowText(w) != s.title)
+                    return TRUE;
+                s.found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    HWND waitFor(const std::string& title) const
+    {
+        HWND found = nullptr;
+        until([&] { return (found = window(title)) != nullptr; });
+        return found;
+    }
+
+    bool owns(HWND w) const
+    {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        return owner == process_.dwProcessId;
+    }
+
+    // Closes the question window and returns the exit status, or nothing if it did not end.
+    std::optional<DWORD> close(HWND question)
+    {
+        PostMessageW(question, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0)
+            return std::nullopt;
+        DWORD status = 0;
+        GetExitCodeProcess(process_.hProcess, &status);
+        return status;
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+// A child window of `parent` of that class and text.
+HWND childWindow(HWND parent, const std::string& windowClass, const std::string& text)
+{
+    struct Search {
+        std::string windowClass;
+        std::string text;
+        HWND found = nullptr;
+    } search{windowClass, text};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (className(w) != s.windowClass || windowText(w) != s.text)
+                return TRUE;
+            s.found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Clicks one of the program's buttons as the system does with its own: posted, so that a
+// handler's modal loop holds nothing up here.
+void clickButton(HWND form, const std::string& caption)
+{
+    HWND button = childWindow(form, "Button", caption);
+    REQUIRE_MESSAGE(button != nullptr, "no button '" << caption << "'");
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// ---- the taskbar ---------------------------------------------------------------------------
+
+// The windows of the program that have a button on the taskbar now. Wine's taskbar makes a
+// button (an owner-drawn BUTTON whose id is the window it stands for, drawn with that window's
+// title) for each top-level window, and shows those that Windows would show.
+std::vector<std::pair<HWND, HWND>> taskbarButtons(const Program& program)
+{
+    std::vector<std::pair<HWND, HWND>> shown;
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (!tray)
+        return shown;
+    for (HWND button = GetWindow(tray, GW_CHILD); button; button = GetWindow(button, GW_HWNDNEXT)) {
+        auto* stands = reinterpret_cast<HWND>(GetWindowLongPtrW(button, GWLP_ID));
+        if (IsWindowVisible(button) && stands && program.owns(stands))
+            shown.emplace_back(button, stands);
+    }
+    return shown;
+}
+
+struct Seen {
+    bool question;
+    bool prompt;
+    bool minimized;
+};
+
+} // namespace
+
+TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокринта», and brings the "
+          "program back as it was")
+{
+    Program program;
+    HWND question = program.waitFor("Вокринта");
+    REQUIRE(question != nullptr);
+
+    // One button, the application's window's, which owns the question window.
+    std::vector<std::pair<HWND, HWND>> buttons;
+    REQUIRE(until([&] { return (buttons = taskbarButtons(program)).size() == 1; }));
+    const auto [button, application] = buttons.front();
+    CHECK(windowText(application) == "Vokrinta");
+    CHECK(windowText(question) == "Вокринта");
+    CHECK(GetWindow(question, GW_OWNER) == application);
+
+    HWND prompt = nullptr;
+    const auto seen = [&] {
+        return Seen{IsWindowVisible(question) != FALSE,
+                    prompt && IsWindowVisible(prompt) != FALSE, IsIconic(application) != FALSE};
+    };
+    const auto is = [&](Seen expected) {
+        Seen now{};
+        const bool reached = until([&] {
+            now = seen();
+            return now.question == expected.question && now.prompt == expected.prompt
+                   && now.minimized == expected.minimized;
+        });
+        INFO("question window shown: " << now.question << ", prompt shown: " << now.prompt
+                                       << ", minimized: " << now.minimized);
+        CHECK(reached);
+        return reached;
+    };
+
+    // The question window's minimize box minimizes the program; its taskbar button brings it
+    // back.
+    PostMessageW(question, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    is({false, false, true});
+    CHECK(taskbarButtons(program).size() == 1);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    is({true, false, false});
+
+    // So does the modal prompt's, and the prompt comes back with the question window, still
+    // modal over it.
+    clickButton(question, "Узнать ответ");
+    prompt = program.waitFor("Ответ");
+    REQUIRE(prompt != nullptr);
+    CHECK(taskbarButtons(program).size() == 1);
+    PostMessageW(prompt, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    is({false, false, true});
+    PostMessageW(button, BM_CLICK, 0, 0);
+    is({true, true, false});
+    CHECK_FALSE(IsWindowEnabled(question));
+    CHECK(until([&] { return GetForegroundWindow() == prompt; }));
+
+    PostMessageW(prompt, WM_CLOSE, 0, 0);
+    CHECK(until([&] { return !IsWindowVisible(prompt) && IsWindowEnabled(question); }));
+    CHECK(program.close(question) == DWORD{0});
+}
+
+// ---- the screen reader ---------------------------------------------------------------------
+
+namespace {
+
+// One object or simple element of the tree, as a screen reader reads it.
+struct Element {
+    std::string name;
+    long role = 0;
+    long state = 0;
+    RECT location{};
+    std::string action;
+    IAccessible* parent = nullptr; // holds it, with its child id
+    VARIANT child{};
+};
+
+std::string text(BSTR value)
+{
+    std::string out = value ? utf8(value) : std::string();
+    SysFreeString(value);
+    return out;
+}
+
+VARIANT self()
+{
+    VARIANT id;
+    VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = CHILDID_SELF;
+    return id;
+}
+
+Element read(IAccessible* object, VARIANT child)
+{
+    Element e;
+    e.parent = object;
+    e.child = child;
+    BSTR value = nullptr;
+    if (SUCCEEDED(object->get_accName(child, &value)))
+        e.name = text(value);
+    VARIANT role;
+    VariantInit(&role);
+    if (SUCCEEDED(object->get_accRole(child, &role)) && role.vt == VT_I4)
+        e.role = role.lVal;
+    VARIANT state;
+    VariantInit(&state);
+    if (SUCCEEDED(object->get_accState(child, &state)) && state.vt == VT_I4)
+        e.state = state.lVal;
+    long left = 0, top = 0, width = 0, height = 0;
+    if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, child)))
+        e.location = {left, top, left + width, top + height};
+    value = nullptr;
+    if (SUCCEEDED(object->get_accDefaultAction(child, &value)))
+        e.action = text(value);
+    return e;
+}
+
+// The tree below an object, as AccessibleChildren hands it out, depth first; the objects it
+// meets are kept in `held` for the case's end.
+void walk(IAccessible* object, std::vector<Element>& out, std::vector<IAccessible*>& held,
+          int depth = 0)
+{
+    long count = 0;
+    if (depth > 4 || FAILED(object->get_accChildCount(&count)) || count <= 0)
+        return;
+    std::vector<VARIANT> children(static_cast<std::size_t>(count));
+    long obtained = 0;
+    if (FAILED(AccessibleChildren(object, 0, count, children.data(), &obtained)))
+        return;
+    for (long i = 0; i < obtained; ++i) {
+        VARIANT& child = children[static_cast<std::size_t>(i)];
+        if (child.vt == VT_I4) {
+            out.push_back(read(object, child));
+        } else if (child.vt == VT_DISPATCH && child.pdispVal) {
+            IAccessible* inner = nullptr;
+            child.pdispVal->QueryInterface(accessibleIid, reinterpret_cast<void**>(&inner));
+            child.pdispVal->Release();
+            if (!inner)
+                continue;
+            held.push_back(inner);
+            out.push_back(read(inner, self()));
+            walk(inner, out, held, depth + 1);
+        }
+    }
+}
+
+// What a screen reader finds from a form's window.
+struct Tree {
+    IAccessible* root = nullptr;
+    std::vector<Element> elements;
+    std::vector<IAccessible*> held;
+
+    explicit Tree(HWND form)
+    {
+        REQUIRE(SUCCEEDED(AccessibleObjectFromWindow(form, static_cast<DWORD>(OBJID_CLIENT),
+                                                     accessibleIid,
+                                                     reinterpret_cast<void**>(&root))));
+        REQUIRE(root != nullptr);
+        walk(root, elements, held);
+    }
+    ~Tree()
+    {
+        for (IAccessible* object : held)
+            object->Release();
+        root->Release();
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    const Element* find(const std::string& name, long role) const
+    {
+        for (const Element& e : elements) {
+            if (e.name == name && (role == 0 || e.role == role))
+                return &e;
+        }
+        return nullptr;
+    }
+
+    std::string listing() const
+    {
+        std::string all;
+        for (const Element& e : elements)
+            all += "'" + e.name + "' role " + std::to_string(e.role) + "; ";
+        return all;
+    }
+};
+
+int scaled(int layout)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(layout, dpi, 96);
+}
+
+// Where a control laid out at left, top with that size lies on the screen, in a form.
+RECT laidOut(HWND form, int left, int top, int width, int height)
+{
+    POINT origin{0, 0};
+    ClientToScreen(form, &origin);
+    return {origin.x + scaled(left), origin.y + scaled(top), origin.x + scaled(left + width),
+            origin.y + scaled(top + height)};
+}
+
+struct Com {
+    Com() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~Com() { CoUninitialize(); }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+};
+
+} // namespace
+
+TEST_CASE("a screen reader finds the labels as static text and «Да» and «Нет» as push buttons "
+          "that do what a click does")
+{
+    const Com com;
+    Program program;
+    HWND question = program.waitFor("Вокринта");
+    REQUIRE(question != nullptr);
+    // The pointer far from the prompt, so that «Да» stays at its laid-out place.
+    SetCursorPos(1023, 767);
+
+    {
+        const Tree tree(question);
+        INFO(tree.listing());
+        for (const char* caption : {"Вокринта", "Сколько нужно спектрумистов,",
+                                    "чтобы вкрутить одну лампочку"}) {
+            INFO(caption);
+            const Element* label = tree.find(caption, ROLE_SYSTEM_STATICTEXT);
+            REQUIRE(label != nullptr);
+            CHECK((label->state & STATE_SYSTEM_INVISIBLE) == 0);
+            CHECK(label->action.empty());
+        }
+        // The system's own controls are there by their captions, with the system's objects.
+        for (const char* caption : {"1", "2", "4", "8", "16", "Ответить", "Узнать ответ"}) {
+            INFO(caption);
+            CHECK(tree.find(caption, 0) != nullptr);
+        }
+        // The verdict's panel is hidden, and so is what it holds.
+        const Element* verdict = tree.find("Label4", ROLE_SYSTEM_STATICTEXT);
+        REQUIRE(verdict != nullptr);
+        CHECK((verdict->state & STATE_SYSTEM_INVISIBLE) != 0);
+    }
+
+    clickButton(question, "Узнать ответ");
+    HWND prompt = program.waitFor("Ответ");
+    REQUIRE(prompt != nullptr);
+    {
+        const Tree tree(prompt);
+        INFO(tree.listing());
+        CHECK(tree.find("Узнать правильный ответ?", ROLE_SYSTEM_STATICTEXT) != nullptr);
+        const Element* yes = tree.find("Да", ROLE_SYSTEM_PUSHBUTTON);
+        const Element* no = tree.find("Нет", ROLE_SYSTEM_PUSHBUTTON);
+        REQUIRE(yes != nullptr);
+        REQUIRE(no != nullptr);
+        const RECT yesPlace = laidOut(prompt, 40, 72, 57, 25);
+        const RECT noPlace = laidOut(prompt, 112, 72, 57, 25);
+        CHECK(EqualRect(&yes->location, &yesPlace));
+        CHECK(EqualRect(&no->location, &noPlace));
+        for (const Element* button : {yes, no}) {
+            INFO(button->name);
+            CHECK(button->action == "Нажать");
+            CHECK((button->state & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE
+                                    | STATE_SYSTEM_PRESSED | STATE_SYSTEM_FOCUSABLE))
+                  == 0);
+        }
+        // Nothing of them can be given the focus.
+        CHECK(FAILED(yes->parent->accSelect(SELFLAG_TAKEFOCUS, yes->child)));
+
+        // «Да»'s action comes first and changes nothing; «Нет»'s, queued after it, closes the
+        // prompt, and the question window takes input again.
+        CHECK(yes->parent->accDoDefaultAction(yes->child) == S_OK);
+        CHECK(no->parent->accDoDefaultAction(no->child) == S_OK);
+        CHECK(until([&] { return !IsWindowVisible(prompt) && IsWindowEnabled(question); }));
+        const Element after = read(yes->parent, yes->child);
+        CHECK(EqualRect(&after.location, &yesPlace));
+        CHECK((after.state & STATE_SYSTEM_INVISIBLE) != 0);
+        CHECK(program.window("Вокринта") == question);
+    }
+    CHECK(program.close(question) == DWORD{0});
+}

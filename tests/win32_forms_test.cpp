@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -385,18 +386,22 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     for (int i = 0; i < 200; ++i) {
         const int left = yes->Left();
         const int top = yes->Top();
-        // A corner of «Да» that «Нет», which lies above it, does not cover.
-        int x = 3;
-        int y = 3;
-        for (const POINT corner : {POINT{3, 3}, POINT{53, 3}, POINT{3, 21}, POINT{53, 21}}) {
-            x = static_cast<int>(corner.x);
-            y = static_cast<int>(corner.y);
-            const int atX = left + x - no->Left();
-            const int atY = top + y - no->Top();
-            if (atX < 0 || atX >= no->Width() || atY < 0 || atY >= no->Height())
-                break;
+        // A point of «Да» that «Нет», which lies above it, does not cover. Landed wholly under
+        // «Нет», it is out of the pointer's reach: the case puts it back.
+        std::optional<POINT> free;
+        for (int y = 0; y < yes->Height() && !free; ++y) {
+            for (int x = 0; x < yes->Width() && !free; ++x) {
+                const int atX = left + x - no->Left();
+                const int atY = top + y - no->Top();
+                if (atX < 0 || atX >= no->Width() || atY < 0 || atY >= no->Height())
+                    free = POINT{x, y};
+            }
         }
-        pointer(yes, WM_MOUSEMOVE, x, y);
+        if (!free) {
+            yes->SetLeft(40);
+            continue;
+        }
+        pointer(yes, WM_MOUSEMOVE, static_cast<int>(free->x), static_cast<int>(free->y));
         moved += yes->Left() != left || yes->Top() != top;
         CHECK(yes->Left() >= 0);
         CHECK(yes->Left() < 140);

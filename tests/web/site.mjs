@@ -74,6 +74,11 @@ export async function launch(options = {}) {
 // error is kept in `page.errors`.
 export async function openProgram(browser, url, contextOptions = {}) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  return openProgramIn(context, url);
+}
+
+// The same in a new page of `context`.
+export async function openProgramIn(context, url) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));

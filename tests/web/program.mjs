@@ -1,0 +1,158 @@
+// The program in its page, worked as its user works it: its windows and controls found by
+// the names their form resources give them (Form1, Button1, SpeedButton1, ...), and what the
+// user sees of them read back from the page.
+
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
+
+import { launch, openProgramIn, serve } from './site.mjs';
+
+// A test file's site, browser and browser context (`contextOptions` over a 1024 x 768
+// viewport), up before its first test and down after its last. `open(t)` gives the test `t` a
+// page of its own with the program up, closed when the test ends, which fails if the page
+// logged an error meanwhile.
+export function usingProgram(contextOptions = {}) {
+  let site;
+  let browser;
+  let context;
+  before(async () => {
+    site = await serve();
+    browser = await launch();
+    context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+  });
+  return {
+    async open(t) {
+      const page = await openProgramIn(context, site.url);
+      t.after(async () => {
+        await page.close();
+        assert.deepEqual(page.errors, [], 'the page logged errors');
+      });
+      return new Program(page);
+    },
+  };
+}
+
+// Polls `check` until it gives something other than false, null or undefined, and returns
+// that; fails with `what` after `timeout` milliseconds.
+export async function until(check, what, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value !== false && value !== null && value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${what}`);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// The page with the program, worked through its windows and controls by their names: the
+// forms' (Form1, Form2) and the components' (Button1, SpeedButton1, ...).
+export class Program {
+  constructor(page) {
+    this.page = page;
+  }
+
+  window(form) {
+    return this.page.locator(`dialog.vk-form[data-name="${form}"]`);
+  }
+
+  control(form, name) {
+    return this.window(form).locator(`.vk-control[data-name="${name}"]`);
+  }
+
+  // The element's rectangle on the page.
+  async rect(locator) {
+    return locator.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+  }
+
+  // A control's box in its parent's client area (the form's, or the panel's it lies on).
+  async box(form, name) {
+    return this.control(form, name).evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      const p = el.parentElement.getBoundingClientRect();
+      return { left: r.left - p.left, top: r.top - p.top, width: r.width, height: r.height };
+    });
+  }
+
+  // The page's point at `dx`, `dy` from the control's top left corner; its centre by default.
+  async point(form, name, dx, dy) {
+    const r = await this.rect(this.control(form, name));
+    return {
+      x: r.left + (dx ?? Math.floor(r.width / 2)),
+      y: r.top + (dy ?? Math.floor(r.height / 2)),
+    };
+  }
+
+  async click(form, name, dx, dy) {
+    const { x, y } = await this.point(form, name, dx, dy);
+    await this.page.mouse.click(x, y);
+  }
+
+  async isOpen(form) {
+    return this.window(form).evaluate((el) => el.open);
+  }
+
+  async checked() {
+    return this.window('Form1').evaluate((form) =>
+      [...form.querySelectorAll('label.vk-radio')].filter((l) => l.querySelector('input').checked)
+        .map((l) => l.dataset.name));
+  }
+
+  // Where the focus is: the control's name, or the window's, or what else holds it.
+  async focused() {
+    return this.page.evaluate(() => {
+      const el = document.activeElement;
+      if (!el || el === document.body) return 'body';
+      const named = el.closest('[data-name]');
+      if (!named) return el.id || el.className || el.tagName;
+      const form = el.closest('dialog.vk-form');
+      return named === form ? form.dataset.name : `${form.dataset.name}.${named.dataset.name}`;
+    });
+  }
+
+  // The verdict's lines as the page renders them, or null while the panel is hidden.
+  async verdict() {
+    return this.control('Form1', 'Label4').evaluate((el) =>
+      el.closest('[hidden]') ? null : el.innerText.split('\n'));
+  }
+
+  // Lets what the last input set off run out: a frame and a turn of the page's loop.
+  async settle() {
+    await this.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+  }
+
+  async openPrompt() {
+    await this.click('Form1', 'Button2');
+    await until(() => this.isOpen('Form2'), 'the prompt to open');
+  }
+
+  // «Да»'s place in the prompt's client area.
+  async yesPlace() {
+    const { left, top } = await this.box('Form2', 'SpeedButton1');
+    return { left, top };
+  }
+}
+
+// The point of the page nearest «Да»'s centre where the pointer would be over it, not over
+// «Нет» lying on top of it; null if «Нет» hides it all.
+export async function yesVisiblePoint(program) {
+  return program.control('Form2', 'SpeedButton1').evaluate((yes) => {
+    const r = yes.getBoundingClientRect();
+    const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
+    let best = null;
+    for (let y = Math.ceil(r.top); y < r.bottom; y += 2) {
+      for (let x = Math.ceil(r.left); x < r.right; x += 2) {
+        if (document.elementFromPoint(x, y) !== yes) continue;
+        const d = (x - cx) ** 2 + (y - cy) ** 2;
+        if (!best || d < best.d) best = { x, y, d };
+      }
+    }
+    return best && { x: best.x, y: best.y };
+  });
+}

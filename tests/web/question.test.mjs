@@ -90,6 +90,8 @@ test('«Ответить» shows each choice\'s verdict, and «Ну ладно»
     await user.click('Form1', 'Button3');
     await until(async () => await user.verdict() === null, 'the verdict to go');
     assert.deepEqual(await user.checked(), [radio], `«Ну ладно» after ${radio}`);
+    // The focus, gone with «Ну ладно», goes on to the window's first tab stop.
+    assert.equal(await user.focused(), `Form1.${radio}`);
     // The question is shown again, where the panel was.
     const { x, y } = await user.point('Form1', radio);
     assert.equal(await user.page.evaluate(([x, y]) =>
@@ -163,4 +165,7 @@ test('the keyboard: Tab goes round the window\'s tab stops, the arrows round the
   await keyboard.press('Space');
   await until(async () => await user.verdict() === null, 'the verdict to go');
   assert.deepEqual(await user.checked(), ['RadioButton3']);
+  assert.equal(await user.focused(), 'Form1.RadioButton3');
+  await keyboard.press('Tab');
+  assert.equal(await user.focused(), 'Form1.Button1');
 });

@@ -89,6 +89,17 @@ export class Program {
     };
   }
 
+  // A window's close box.
+  closeBox(form) {
+    return this.window(form).locator('.vk-titlebar .vk-close');
+  }
+
+  // The centre of an element on the page.
+  async centre(locator) {
+    const r = await this.rect(locator);
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }
+
   async click(form, name, dx, dy) {
     const { x, y } = await this.point(form, name, dx, dy);
     await this.page.mouse.click(x, y);
@@ -137,22 +148,22 @@ export class Program {
     const { left, top } = await this.box('Form2', 'SpeedButton1');
     return { left, top };
   }
-}
 
-// The point of the page nearest «Да»'s centre where the pointer would be over it, not over
-// «Нет» lying on top of it; null if «Нет» hides it all.
-export async function yesVisiblePoint(program) {
-  return program.control('Form2', 'SpeedButton1').evaluate((yes) => {
-    const r = yes.getBoundingClientRect();
-    const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
-    let best = null;
-    for (let y = Math.ceil(r.top); y < r.bottom; y += 2) {
-      for (let x = Math.ceil(r.left); x < r.right; x += 2) {
-        if (document.elementFromPoint(x, y) !== yes) continue;
-        const d = (x - cx) ** 2 + (y - cy) ** 2;
-        if (!best || d < best.d) best = { x, y, d };
+  // The point of the page nearest «Да»'s centre where the pointer would be over it, not over
+  // «Нет» lying on top of it; null if «Нет» hides it all.
+  async yesPoint() {
+    return this.control('Form2', 'SpeedButton1').evaluate((yes) => {
+      const r = yes.getBoundingClientRect();
+      const cx = Math.floor(r.left + r.width / 2), cy = Math.floor(r.top + r.height / 2);
+      if (document.elementFromPoint(cx, cy) === yes) return { x: cx, y: cy };
+      let best = null;
+      for (let y = Math.ceil(r.top); y < r.bottom; y += 2) {
+        for (let x = Math.ceil(r.left); x < r.right; x += 2) {
+          const d = (x - cx) ** 2 + (y - cy) ** 2;
+          if ((!best || d < best.d) && document.elementFromPoint(x, y) === yes) best = { x, y, d };
+        }
       }
-    }
-    return best && { x: best.x, y: best.y };
-  });
+      return best && { x: best.x, y: best.y };
+    });
+  }
 }

@@ -89,8 +89,7 @@ test('closing the question window ends the program with status 0, and the page c
   const { page } = user;
   const ended = page.evaluate(() => new Promise((done) =>
     window.addEventListener('vokrinta-exit', (e) => done(e.detail), { once: true })));
-  const { x, y } = await user.rect(user.window('Form1').locator('.vk-close'))
-    .then((r) => ({ x: r.left + r.width / 2, y: r.top + r.height / 2 }));
+  const { x, y } = await user.centre(user.closeBox('Form1'));
   await page.mouse.click(x, y);
   assert.equal(await ended, 0);
   assert.equal(await page.evaluate(() => document.documentElement.dataset.exitStatus), '0');
@@ -98,8 +97,8 @@ test('closing the question window ends the program with status 0, and the page c
 
   const again = page.locator('button.vk-start');
   assert.equal(await again.getAttribute('title'), 'Запустить снова');
-  const r = await user.rect(again);
-  await page.mouse.click(r.left + r.width / 2, r.top + r.height / 2);
+  const start = await user.centre(again);
+  await page.mouse.click(start.x, start.y);
   await page.waitForSelector('dialog.vk-form[data-name="Form1"][open]');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.exitStatus), undefined);
   assert.deepEqual(await user.checked(), ['RadioButton1']);

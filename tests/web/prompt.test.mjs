@@ -56,7 +56,8 @@ async function openWithYesPressed(t) {
 test('the prompt is modal: the question window takes no pointer, and Tab stays in the prompt', async (t) => {
   const user = await program.open(t);
   await user.openPrompt();
-  assert.match(await user.focused(), /^Form2/);
+  // The speed buttons never take the focus: the prompt has it, and nothing in it.
+  assert.equal(await user.focused(), 'Form2');
 
   const form1 = user.window('Form1');
   const centre = (locator) => () => user.centre(locator);
@@ -74,7 +75,7 @@ test('the prompt is modal: the question window takes no pointer, and Tab stays i
     await user.page.mouse.click(x, y);
     await user.settle();
     await questionUntouched(user, `a click on ${what}`);
-    assert.match(await user.focused(), /^Form2/, `a click on ${what}`);
+    assert.equal(await user.focused(), 'Form2', `a click on ${what}`);
   }
   // Dragged by its title bar, the question window stays.
   const before = await user.rect(form1);
@@ -87,7 +88,7 @@ test('the prompt is modal: the question window takes no pointer, and Tab stays i
 
   for (const key of ['Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
     await user.page.keyboard.press(key);
-    assert.match(await user.focused(), /^Form2/, key);
+    assert.equal(await user.focused(), 'Form2', key);
   }
   await questionUntouched(user, 'Tab');
 });
@@ -102,7 +103,7 @@ test('Enter, Esc and Space leave the prompt open', async (t) => {
     await user.page.keyboard.press(key);
     await user.settle();
     await questionUntouched(user, key);
-    assert.match(await user.focused(), /^Form2/, key);
+    assert.equal(await user.focused(), 'Form2', key);
   }
   assert.deepEqual(await user.yesPlace(), place, '«Да» moved');
 });
@@ -168,7 +169,7 @@ test('a click on «Да», where it landed under the pointer, does nothing', asy
   await user.settle();
   await questionUntouched(user, 'the click');
   assert.deepEqual(await user.yesPlace(), place);
-  assert.match(await user.focused(), /^Form2/);
+  assert.equal(await user.focused(), 'Form2');
 });
 
 test('«Да» stays inside its range over 10,000 moves of a press held on it, each a jump', async (t) => {

@@ -256,11 +256,13 @@ var VK = {
     return null;
   },
 
-  // Gives the focus back to where it came from, or to the window.
+  // Gives the focus back to where it came from, or, where that takes it no more (under the
+  // modal window that gave it here, say), to the window.
   refuseFocus: function (el, from) {
     var form = el.closest('dialog');
     if (from && from !== el && from.isConnected) from.focus({ preventScroll: true });
-    else if (form) form.focus({ preventScroll: true });
+    if (document.activeElement !== el) return;
+    if (form) form.focus({ preventScroll: true });
     else el.blur();
   },
 

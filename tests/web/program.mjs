@@ -149,21 +149,30 @@ export class Program {
     return { left, top };
   }
 
-  // The point of the page nearest «Да»'s centre where the pointer would be over it, not over
-  // «Нет» lying on top of it; null if «Нет» hides it all.
+  // The point of the page nearest «Да»'s centre where the pointer is over it rather than
+  // over «Нет», which lies on top of it; null if «Нет» hides it all.
   async yesPoint() {
-    return this.control('Form2', 'SpeedButton1').evaluate((yes) => {
-      const r = yes.getBoundingClientRect();
-      const cx = Math.floor(r.left + r.width / 2), cy = Math.floor(r.top + r.height / 2);
-      if (document.elementFromPoint(cx, cy) === yes) return { x: cx, y: cy };
-      let best = null;
-      for (let y = Math.ceil(r.top); y < r.bottom; y += 2) {
-        for (let x = Math.ceil(r.left); x < r.right; x += 2) {
-          const d = (x - cx) ** 2 + (y - cy) ** 2;
-          if ((!best || d < best.d) && document.elementFromPoint(x, y) === yes) best = { x, y, d };
-        }
-      }
-      return best && { x: best.x, y: best.y };
-    });
+    const [yes, no] = await this.page.evaluate(() =>
+      ['SpeedButton1', 'SpeedButton2'].map((name) => {
+        const r = document.querySelector(`dialog[data-name="Form2"] [data-name="${name}"]`)
+          .getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      }));
+    return yesPointOf(yes, no);
   }
+}
+
+// The point of «Да»'s rectangle nearest its centre that «Нет»'s leaves uncovered: the rest of
+// the prompt lies beneath them both.
+export function yesPointOf(yes, no) {
+  const inside = (r, x, y) => x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+  const cx = Math.floor(yes.left + yes.width / 2), cy = Math.floor(yes.top + yes.height / 2);
+  let best = null;
+  for (let y = Math.ceil(yes.top); y < yes.top + yes.height; y++) {
+    for (let x = Math.ceil(yes.left); x < yes.left + yes.width; x++) {
+      const d = (x - cx) ** 2 + (y - cy) ** 2;
+      if ((!best || d < best.d) && !inside(no, x, y)) best = { x, y, d };
+    }
+  }
+  return best && { x: best.x, y: best.y };
 }

@@ -1,0 +1,101 @@
+// Pointers with no hover: a finger and a pen come down on «Да» with no move over it first,
+// and must not press it.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { until, usingProgram, yesPointOf } from './program.mjs';
+
+const program = usingProgram({ hasTouch: true });
+
+// Each pointer's press and release at a point of the page.
+const pointers = {
+  'a finger': async (page, x, y) => page.touchscreen.tap(x, y),
+  // A finger's contact is wider than a pixel: the browser adjusts the target of its tap
+  // towards what can be clicked near it («Нет», say).
+  'a broad finger': async (page, x, y, cdp) => {
+    await Promise.all([
+      cdp.send('Input.dispatchTouchEvent', {
+        type: 'touchStart', touchPoints: [{ x, y, radiusX: 12, radiusY: 12 }],
+      }),
+      cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    ]);
+  },
+  'a pen, pressed with no hover before it': async (page, x, y, cdp) => {
+    const pen = { x, y, button: 'left', clickCount: 1, pointerType: 'pen' };
+    await Promise.all([
+      cdp.send('Input.dispatchMouseEvent', { type: 'mousePressed', buttons: 1, ...pen }),
+      cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', buttons: 0, ...pen }),
+    ]);
+  },
+};
+
+const PRESSES = 200;
+
+test('presses aimed at «Да» never press it, and nothing else takes them', async (t) => {
+  for (const [name, press] of Object.entries(pointers)) {
+    await t.test(name, async (t) => {
+      const user = await program.open(t);
+      const { page } = user;
+      const cdp = await page.context().newCDPSession(page);
+      t.after(() => cdp.detach().catch(() => {}));
+      const at = async (form, control) => {
+        const { x, y } = await user.point(form, control);
+        await press(page, x, y, cdp);
+      };
+
+      // The same pointer works the other buttons.
+      await at('Form1', 'Button2');
+      await until(() => user.isOpen('Form2'), 'the prompt to open');
+
+      // Whether a speed button has shown sunken since the last look: the page may sink it
+      // and raise it again before the test could see it.
+      await page.evaluate(() => {
+        window.vkSunken = false;
+        for (const button of document.querySelectorAll('button.vk-speed')) {
+          new MutationObserver((records) => {
+            if (button.matches('.vk-down') ||
+                records.some((r) => (r.oldValue || '').split(' ').includes('vk-down')))
+              window.vkSunken = true;
+          }).observe(button, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+        }
+      });
+      const look = async () => {
+        const state = await page.evaluate(() => {
+          const sunken = window.vkSunken;
+          window.vkSunken = false;
+          const [yes, no] = ['SpeedButton1', 'SpeedButton2'].map((name) =>
+            document.querySelector(`dialog[data-name="Form2"] [data-name="${name}"]`));
+          const rect = (el) => {
+            const r = el.getBoundingClientRect();
+            return { left: r.left, top: r.top, width: r.width, height: r.height };
+          };
+          return {
+            sunken, open: yes.closest('dialog').open, yes: rect(yes), no: rect(no),
+            place: { left: yes.offsetLeft, top: yes.offsetTop },
+          };
+        });
+        return { ...state, point: yesPointOf(state.yes, state.no) };
+      };
+
+      let stayed = 0;
+      let before = await look();
+      for (let i = 0; i < PRESSES; i++) {
+        assert.ok(before.point, '«Нет» hides «Да»');
+        await press(page, before.point.x, before.point.y, cdp);
+        const after = await look();
+        const moved = after.place.left !== before.place.left || after.place.top !== before.place.top;
+        assert.equal(after.open, true, `press ${i}: the prompt closed`);
+        // A jump lands where it was once in 14,000; then «Да» is as still as the finger, and
+        // pressed, as a mouse presses it where it stays under the pointer.
+        assert.ok(!after.sunken || !moved, `press ${i}: «Да» went under the finger and sank`);
+        if (!moved) stayed++;
+        before = after;
+      }
+      assert.ok(stayed <= 2, `«Да» stayed put on ${stayed} of ${PRESSES} presses`);
+
+      await at('Form2', 'SpeedButton2');
+      await until(async () => !await user.isOpen('Form2'), '«Нет» to close the prompt');
+    });
+  }
+});

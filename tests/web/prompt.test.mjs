@@ -99,11 +99,12 @@ test('Enter, Esc and Space leave the prompt open', async (t) => {
   const place = await user.yesPlace();
   // The browser lets a page keep its dialog from one close request, not from the next: Esc
   // twice, and again after the others.
-  for (const key of ['Enter', 'Escape', 'Escape', 'Space', 'Enter', 'Escape', 'Space', 'Escape']) {
+  const keys = ['Enter', 'Escape', 'Escape', 'Space', 'Enter', 'Escape', 'Space', 'Escape'];
+  for (const [i, key] of keys.entries()) {
     await user.page.keyboard.press(key);
     await user.settle();
-    await questionUntouched(user, key);
-    assert.equal(await user.focused(), 'Form2', key);
+    await questionUntouched(user, `${key} (key ${i + 1})`);
+    assert.equal(await user.focused(), 'Form2', `${key} (key ${i + 1})`);
   }
   assert.deepEqual(await user.yesPlace(), place, '«Да» moved');
 });

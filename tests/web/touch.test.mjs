@@ -32,70 +32,80 @@ const pointers = {
 
 const PRESSES = 200;
 
+// The prompt, opened by `press` in a page of its own, and watched: `look()` tells where «Да»
+// is and where to aim at it, whether the prompt is open, and whether a speed button has shown
+// sunken since the last look (the page may sink one and raise it again before a test could
+// see it).
+async function promptBy(t, press) {
+  const user = await program.open(t);
+  const { page } = user;
+  const cdp = await page.context().newCDPSession(page);
+  t.after(() => cdp.detach().catch(() => {}));
+  const at = async (form, control) => {
+    const { x, y } = await user.point(form, control);
+    await press(page, x, y, cdp);
+  };
+  // The same pointer works the other buttons.
+  await at('Form1', 'Button2');
+  await until(() => user.isOpen('Form2'), 'the prompt to open');
+
+  await page.evaluate(() => {
+    window.vkSunken = false;
+    for (const button of document.querySelectorAll('button.vk-speed')) {
+      new MutationObserver((records) => {
+        if (button.matches('.vk-down') ||
+            records.some((r) => (r.oldValue || '').split(' ').includes('vk-down')))
+          window.vkSunken = true;
+      }).observe(button, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+    }
+  });
+  const look = async () => {
+    const state = await page.evaluate(() => {
+      const sunken = window.vkSunken;
+      window.vkSunken = false;
+      const [yes, no] = ['SpeedButton1', 'SpeedButton2'].map((name) =>
+        document.querySelector(`dialog[data-name="Form2"] [data-name="${name}"]`));
+      const rect = (el) => {
+        const r = el.getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      };
+      return {
+        sunken, open: yes.closest('dialog').open, yes: rect(yes), no: rect(no),
+        place: { left: yes.offsetLeft, top: yes.offsetTop },
+      };
+    });
+    return { ...state, point: yesPointOf(state.yes, state.no) };
+  };
+  return { user, cdp, at, look };
+}
+
 test('presses aimed at «Да» never press it, and nothing else takes them', async (t) => {
   for (const [name, press] of Object.entries(pointers)) {
     await t.test(name, async (t) => {
-      const user = await program.open(t);
-      const { page } = user;
-      const cdp = await page.context().newCDPSession(page);
-      t.after(() => cdp.detach().catch(() => {}));
-      const at = async (form, control) => {
-        const { x, y } = await user.point(form, control);
-        await press(page, x, y, cdp);
-      };
-
-      // The same pointer works the other buttons.
-      await at('Form1', 'Button2');
-      await until(() => user.isOpen('Form2'), 'the prompt to open');
-
-      // Whether a speed button has shown sunken since the last look: the page may sink it
-      // and raise it again before the test could see it.
-      await page.evaluate(() => {
-        window.vkSunken = false;
-        for (const button of document.querySelectorAll('button.vk-speed')) {
-          new MutationObserver((records) => {
-            if (button.matches('.vk-down') ||
-                records.some((r) => (r.oldValue || '').split(' ').includes('vk-down')))
-              window.vkSunken = true;
-          }).observe(button, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
-        }
-      });
-      const look = async () => {
-        const state = await page.evaluate(() => {
-          const sunken = window.vkSunken;
-          window.vkSunken = false;
-          const [yes, no] = ['SpeedButton1', 'SpeedButton2'].map((name) =>
-            document.querySelector(`dialog[data-name="Form2"] [data-name="${name}"]`));
-          const rect = (el) => {
-            const r = el.getBoundingClientRect();
-            return { left: r.left, top: r.top, width: r.width, height: r.height };
-          };
-          return {
-            sunken, open: yes.closest('dialog').open, yes: rect(yes), no: rect(no),
-            place: { left: yes.offsetLeft, top: yes.offsetTop },
-          };
-        });
-        return { ...state, point: yesPointOf(state.yes, state.no) };
-      };
-
+      let prompt = await promptBy(t, press);
       let stayed = 0;
-      let before = await look();
+      let before = await prompt.look();
       for (let i = 0; i < PRESSES; i++) {
-        assert.ok(before.point, '«Нет» hides «Да»');
-        await press(page, before.point.x, before.point.y, cdp);
-        const after = await look();
+        if (!before.point) {
+          // «Нет» has come to hide «Да» whole (at its one place there, once in 14,000 jumps),
+          // where no pointer reaches it: the program starts again.
+          prompt = await promptBy(t, press);
+          before = await prompt.look();
+        }
+        await press(prompt.user.page, before.point.x, before.point.y, prompt.cdp);
+        const after = await prompt.look();
         const moved = after.place.left !== before.place.left || after.place.top !== before.place.top;
         assert.equal(after.open, true, `press ${i}: the prompt closed`);
         // A jump lands where it was once in 14,000; then «Да» is as still as the finger, and
         // pressed, as a mouse presses it where it stays under the pointer.
-        assert.ok(!after.sunken || !moved, `press ${i}: «Да» went under the finger and sank`);
+        assert.ok(!after.sunken || !moved, `press ${i}: «Да» went under the press and sank`);
         if (!moved) stayed++;
         before = after;
       }
       assert.ok(stayed <= 2, `«Да» stayed put on ${stayed} of ${PRESSES} presses`);
 
-      await at('Form2', 'SpeedButton2');
-      await until(async () => !await user.isOpen('Form2'), '«Нет» to close the prompt');
+      await prompt.at('Form2', 'SpeedButton2');
+      await until(async () => !await prompt.user.isOpen('Form2'), '«Нет» to close the prompt');
     });
   }
 });

@@ -176,10 +176,15 @@ test('a click on «Да», where it landed under the pointer, does nothing', asy
 test('«Да» stays inside its range over 10,000 moves of a press held on it, each a jump', async (t) => {
   const user = await openWithYesPressed(t);
   const { page } = user;
-  // Every move the button is told of, and where it then lies.
+  // How many moves the page has had, and for each one that reached the button, where it
+  // then lies.
   await user.control('Form2', 'SpeedButton1').evaluate((el) => {
+    window.vkMoves = 0;
     window.vkPlaces = [];
-    document.addEventListener('pointermove', () => window.vkPlaces.push([el.offsetLeft, el.offsetTop]));
+    document.addEventListener('pointermove', (e) => {
+      window.vkMoves++;
+      if (e.target === el) window.vkPlaces.push([el.offsetLeft, el.offsetTop]);
+    });
   });
   // Moves sent one after another wait for a frame each (10,000 take nearly three minutes), and
   // moves sent together the browser merges into one where they are alike; every other one with
@@ -196,14 +201,14 @@ test('«Да» stays inside its range over 10,000 moves of a press held on it, e
     }
     await Promise.all(batch);
   }
-  await until(() => page.evaluate((moves) => window.vkPlaces.length >= moves, moves),
-    'every move to reach «Да»');
+  await until(() => page.evaluate((moves) => window.vkMoves >= moves, moves),
+    'every move to reach the page');
   const places = await page.evaluate(() => window.vkPlaces);
   await cdp.detach();
   await page.mouse.move(5, 5);
   await page.mouse.up();
 
-  assert.equal(places.length, moves);
+  assert.equal(places.length, moves, 'moves that did not reach «Да»');
   const outside = places.filter(([l, t]) => l < 0 || l >= RANGE.left || t < 0 || t >= RANGE.top);
   assert.deepEqual(outside, [], 'places out of range');
   // Across so many draws, each edge reaches both ends of its range.

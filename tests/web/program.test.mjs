@@ -73,7 +73,7 @@ test('each label is as large as its text, with a row for each line', async (t) =
         rows: new Set(rows.map((r) => Math.round(r.top))).size,
         outside: outside.length,
         // Not much wider or higher than the text either: no room kept for the layout's text.
-        slack: [box.width - Math.max(...rows.map((r) => r.right)) + box.left,
+        slack: [box.right - Math.max(...rows.map((r) => r.right)),
           box.bottom - Math.max(...rows.map((r) => r.bottom))].map((v) => v > 2),
       };
     }));
@@ -87,11 +87,13 @@ test('each label is as large as its text, with a row for each line', async (t) =
 test('closing the question window ends the program with status 0, and the page can start it again', async (t) => {
   const user = await program.open(t);
   const { page } = user;
-  const ended = page.evaluate(() => new Promise((done) =>
-    window.addEventListener('vokrinta-exit', (e) => done(e.detail), { once: true })));
+  await page.evaluate(() => {
+    window.vkEnded = new Promise((done) =>
+      window.addEventListener('vokrinta-exit', (e) => done(e.detail), { once: true }));
+  });
   const { x, y } = await user.centre(user.closeBox('Form1'));
   await page.mouse.click(x, y);
-  assert.equal(await ended, 0);
+  assert.equal(await page.evaluate(() => window.vkEnded), 0, 'the end\'s event');
   assert.equal(await page.evaluate(() => document.documentElement.dataset.exitStatus), '0');
   assert.equal(await page.locator('dialog[open]').count(), 0, 'a window is still open');
 

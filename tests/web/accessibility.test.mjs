@@ -27,14 +27,16 @@ const prompt = `- dialog "Ответ":
   - button "Нет"`;
 
 // The browser's own accessibility tree, as a screen reader gets it: the roles and names of
-// what it exposes, and the dialogs' modality.
+// what it exposes, the dialogs' modality, and the live regions that the nodes lie in.
 async function exposed(page) {
   const cdp = await page.context().newCDPSession(page);
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
   await cdp.detach();
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const property = (n, name) => n.properties?.find((p) => p.name === name)?.value.value;
+  const live = (n) => n && (property(n, 'live') || live(byId.get(n.parentId)));
   return nodes.filter((n) => !n.ignored).map((n) => ({
-    role: n.role?.value, name: n.name?.value,
-    modal: n.properties?.find((p) => p.name === 'modal')?.value.value,
+    role: n.role?.value, name: n.name?.value, modal: property(n, 'modal'), live: live(n),
   }));
 }
 
@@ -54,6 +56,10 @@ test('the verdict is read out with «Ну ладно» when the panel shows', as
   assert.equal(await user.window('Form1').ariaSnapshot(), `${question('16')}
   - text: ${verdictOf('RadioButton5').map((line) => line.trim()).join(' ')}
   - button "Ну ладно"`);
+  // It is read out as it comes, a line at a time.
+  const verdict = verdictOf('RadioButton5').join('\n');
+  assert.deepEqual((await exposed(user.page)).filter((n) => n.name === verdict),
+    [{ role: 'StaticText', name: verdict, modal: undefined, live: 'polite' }]);
 });
 
 test('the prompt is a modal dialog with its question, «Да» and «Нет», and the question window is hidden from it', async (t) => {
@@ -61,8 +67,8 @@ test('the prompt is a modal dialog with its question, «Да» and «Нет», a
   await user.openPrompt();
   assert.equal(await user.window('Form2').ariaSnapshot(), prompt);
   const nodes = await exposed(user.page);
-  assert.deepEqual(nodes.filter((n) => n.role === 'dialog'),
-    [{ role: 'dialog', name: 'Ответ', modal: true }]);
+  assert.deepEqual(nodes.filter((n) => n.role === 'dialog').map(({ role, name, modal }) =>
+    ({ role, name, modal })), [{ role: 'dialog', name: 'Ответ', modal: true }]);
   const names = nodes.map((n) => n.name);
   for (const hidden of ['Ответить', 'Узнать ответ', 'Сколько нужно спектрумистов,'])
     assert.ok(!names.includes(hidden), `${hidden} is exposed under the prompt`);

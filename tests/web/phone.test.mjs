@@ -54,7 +54,7 @@ test('both windows lie whole on the screen, moved from their laid-out places jus
 test('taps work the quiz: a choice, its verdict, the prompt and the end', async (t) => {
   const user = await program.open(t);
   await tap(user, 'Form1', 'RadioButton4');
-  assert.deepEqual(await user.checked(), ['RadioButton4']);
+  await until(async () => (await user.checked())[0] === 'RadioButton4', '«8» to be checked');
   await tap(user, 'Form1', 'Button1');
   const verdict = await until(() => user.verdict(), 'the verdict');
   assert.equal(verdict[1], 'Восемь спектрумистов не ');

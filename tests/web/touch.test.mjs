@@ -32,10 +32,12 @@ const pointers = {
 
 const PRESSES = 200;
 
-// The prompt, opened by `press` in a page of its own, and watched: `look()` tells where «Да»
-// is and where to aim at it, whether the prompt is open, and whether a speed button has shown
-// sunken since the last look (the page may sink one and raise it again before a test could
-// see it).
+// The prompt, opened by `press` in a page of its own, and watched. `press(x, y)` presses
+// there; `look()` waits for the page to have had the release of every press, then tells
+// where «Да» is and where to aim at it, whether the prompt is open, and whether a speed
+// button has shown sunken since the last look (the page may sink one and raise it again
+// before a test could see it). The browser answers a finger's touch before the page has had
+// it, when no listener of the page's can cancel the touch itself.
 async function promptBy(t, press) {
   const user = await program.open(t);
   const { page } = user;
@@ -51,6 +53,8 @@ async function promptBy(t, press) {
 
   await page.evaluate(() => {
     window.vkSunken = false;
+    window.vkReleases = 0;
+    document.addEventListener('pointerup', () => window.vkReleases++, true);
     for (const button of document.querySelectorAll('button.vk-speed')) {
       new MutationObserver((records) => {
         if (button.matches('.vk-down') ||
@@ -59,8 +63,10 @@ async function promptBy(t, press) {
       }).observe(button, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
     }
   });
-  const look = async () => {
-    const state = await page.evaluate(() => {
+  let presses = 0;
+  const look = () => until(async () => {
+    const state = await page.evaluate((presses) => {
+      if (window.vkReleases < presses) return null;
       const sunken = window.vkSunken;
       window.vkSunken = false;
       const [yes, no] = ['SpeedButton1', 'SpeedButton2'].map((name) =>
@@ -73,10 +79,13 @@ async function promptBy(t, press) {
         sunken, open: yes.closest('dialog').open, yes: rect(yes), no: rect(no),
         place: { left: yes.offsetLeft, top: yes.offsetTop },
       };
-    });
-    return { ...state, point: yesPointOf(state.yes, state.no) };
+    }, presses);
+    return state && { ...state, point: yesPointOf(state.yes, state.no) };
+  }, `the page to have press ${presses}`);
+  return {
+    user, at, look,
+    press: (x, y) => press(page, x, y, cdp).then(() => { presses++; }),
   };
-  return { user, cdp, at, look };
 }
 
 test('presses aimed at «Да» never press it, and nothing else takes them', async (t) => {
@@ -92,7 +101,7 @@ test('presses aimed at «Да» never press it, and nothing else takes them', as
           prompt = await promptBy(t, press);
           before = await prompt.look();
         }
-        await press(prompt.user.page, before.point.x, before.point.y, prompt.cdp);
+        await prompt.press(before.point.x, before.point.y);
         const after = await prompt.look();
         const moved = after.place.left !== before.place.left || after.place.top !== before.place.top;
         assert.equal(after.open, true, `press ${i}: the prompt closed`);

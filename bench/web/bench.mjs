@@ -27,6 +27,9 @@
 //   VK_BENCH_WEB_ROUNDS          rounds of start-up (default 11)
 //   VK_BENCH_WEB_MOVE_ROUNDS     rounds of moves (default 5), of VK_BENCH_WEB_MOVES (5000)
 //   VK_BENCH_WEB_FIGURES         which figures, of size,start,moves (default all three)
+//   VK_BENCH_WEB_BEFORE          another build's site (one before a change, say), measured
+//                                in the same rounds as a third side: its figures against the
+//                                baselines, and the site's against its
 // Each timed figure's first round only warms the caches and is left out (a round of moves
 // that warms them is of 500 moves).
 
@@ -58,6 +61,7 @@ const MOVE_ROUNDS = positive('VK_BENCH_WEB_MOVE_ROUNDS', 5);
 const MOVES = positive('VK_BENCH_WEB_MOVES', 5000);
 const FIGURES = (process.env.VK_BENCH_WEB_FIGURES || 'size,start,moves').split(',');
 const CHROMIUM = process.env.VK_CHROMIUM || '/usr/bin/chromium';
+const BEFORE = process.env.VK_BENCH_WEB_BEFORE ? resolve(process.env.VK_BENCH_WEB_BEFORE) : null;
 
 function positive(name, fallback) {
   const value = process.env[name] === undefined ? fallback : Number(process.env[name]);
@@ -91,8 +95,9 @@ function verdict(line) {
   if (verdictsFile) appendFileSync(verdictsFile, line + '\n');
 }
 
-// One figure's lines, in bench/run's form: values divided by `scale` for show.
-function report(name, unit, scale, target, la, a, lb, b) {
+// One figure's lines, in bench/run's form: values divided by `scale` for show. Its verdict
+// is kept unless `keep` is false.
+function report(name, unit, scale, target, la, a, lb, b, keep = true) {
   const qa = quartiles(a);
   const qb = quartiles(b);
   const r = quartiles(a.map((x, i) => x / b[i]));
@@ -106,7 +111,7 @@ function report(name, unit, scale, target, la, a, lb, b) {
   console.log(line(lb, qb));
   console.log(`  ratio            ${(ratio + 'x').padStart(9)}    (rounds' IQR ` +
     `${r.q1.toFixed(2)}..${r.q3.toFixed(2)})  ${target === null ? '' : `target <= ${target}: `}${ok}`);
-  verdict(`${name}: ${ratio}x${target === null ? '' : `, target <= ${target}x: ${ok}`}`);
+  if (keep) verdict(`${name}: ${ratio}x${target === null ? '' : `, target <= ${target}x: ${ok}`}`);
 }
 
 // ------------------------------------------------------------------- server --
@@ -122,9 +127,10 @@ const TYPES = {
 };
 
 // The site at /, the baselines at /bench/ (so that theirs are the site's fonts, ../fonts.css),
-// as they are and never cached; what each request took is counted into `served`.
+// the site before at /before/, as they are and never cached; each request's path goes into
+// `served`.
 const served = [];
-const ROOTS = [['/bench/', HERE], ['/', SITE]];
+const ROOTS = [['/bench/', HERE], ...(BEFORE ? [['/before/', BEFORE]] : []), ['/', SITE]];
 const server = createServer(async (request, response) => {
   try {
     let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -146,7 +152,24 @@ const server = createServer(async (request, response) => {
 });
 await new Promise((done) => server.listen(0, '127.0.0.1', done));
 const ORIGIN = `http://127.0.0.1:${server.address().port}`;
-const PAGES = { site: `${ORIGIN}/`, question: `${ORIGIN}/bench/question.html`, jumping: `${ORIGIN}/bench/jumping.html` };
+
+// The sides of the timed figures: the site, and the one before when there is one, each
+// against the baseline.
+const PROGRAMS = [{ name: 'site', url: `${ORIGIN}/` }];
+if (BEFORE) PROGRAMS.push({ name: 'before', url: `${ORIGIN}/before/` });
+const QUESTION = { name: 'question.html', url: `${ORIGIN}/bench/question.html` };
+const JUMPING = { name: 'jumping.html', url: `${ORIGIN}/bench/jumping.html` };
+
+// A timed figure's reports: each program against the baseline (the site's with its target
+// and verdict), and the site against the one before.
+function reports(name, unit, target, programs, baseline, values) {
+  for (const p of programs)
+    report(p.name === 'site' ? name : `${name} (before)`, unit, 1, target,
+      p.name, values[p.name], baseline.name, values[baseline.name], p.name === 'site');
+  if (programs.length > 1)
+    report(`${name}: the site against the one before`, unit, 1, null,
+      'site', values.site, 'before', values.before, false);
+}
 
 // --------------------------------------------------------------------- size --
 
@@ -180,16 +203,16 @@ async function wireSizes(files, base) {
 
 const kB = (bytes) => (bytes / 1000).toFixed(1);
 
-async function sizeFigure() {
-  const sizes = await wireSizes(await filesUnder(SITE), SITE);
+async function sizeFigure(site = SITE, before = false) {
+  const sizes = await wireSizes(await filesUnder(site), site);
   const total = sizes.reduce((sum, f) => sum + f.wire, 0);
-  console.log(`size: the site's files on the wire (kB of 1000 bytes)`);
-  for (const f of sizes)
+  console.log(`size${before ? ' (before)' : ''}: the site's files on the wire (kB of 1000 bytes)`);
+  for (const f of before ? [] : sizes)
     console.log(`  ${f.name.padEnd(34)} ${kB(f.wire).padStart(7)} kB  (${f.how}; ${kB(f.bytes)} kB as built)`);
   const of = (name) => sizes.find((f) => f.name === name);
   const wasm = of('vokrinta.wasm');
   const js = of('vokrinta.js');
-  if (!wasm || !js) fail(`no vokrinta.wasm or vokrinta.js in ${SITE}`);
+  if (!wasm || !js) fail(`no vokrinta.wasm or vokrinta.js in ${site}`);
   const fonts = sizes.filter((f) => f.name.endsWith('.woff2')).reduce((s, f) => s + f.wire, 0);
   // What the question.html baseline fetches: itself, fonts.css and the two fonts.
   const baseline = (await wireSizes([join(HERE, 'question.html')], HERE)).concat(
@@ -200,7 +223,7 @@ async function sizeFigure() {
     `(${kB(js.bytes)} kB), fonts ${kB(fonts)} kB, the rest ${kB(total - wasm.wire - js.wire - fonts)} kB`);
   console.log(`  total            ${kB(total).padStart(9)} kB  (${sizes.length} files; question.html with its ` +
     `fonts ${kB(baselineTotal)} kB)  target <= ${TARGET_SIZE_KB} kB: ${ok}`);
-  verdict(`size: ${kB(total)} kB (wasm ${kB(wasm.wire)}, JS ${kB(js.wire)}), target <= ${TARGET_SIZE_KB} kB: ${ok}`);
+  if (!before) verdict(`size: ${kB(total)} kB (wasm ${kB(wasm.wire)}, JS ${kB(js.wire)}), target <= ${TARGET_SIZE_KB} kB: ${ok}`);
   return sizes;
 }
 
@@ -273,9 +296,10 @@ async function startRound(url, selector) {
   const page = await freshPage();
   await page.addInitScript(watchWindow, selector);
   served.length = 0;
+  // Nothing polls the page while it starts (as waiting for a selector would): one script
+  // waits for the paints and reads them.
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForSelector(selector, { state: 'visible' });
-  const t = await page.evaluate(async () => {
+  const t = await page.evaluate(async (selector) => {
     const fcp = await new Promise((done) => {
       new PerformanceObserver((list, observer) => {
         const entry = list.getEntriesByName('first-contentful-paint')[0];
@@ -296,14 +320,16 @@ async function startRound(url, selector) {
       }).observe({ type: 'largest-contentful-paint', buffered: true });
     });
     const fonts = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('.woff2'));
+    const shown = document.querySelector(selector);
     return {
       fcp,
       lcp: lcp.length ? lcp[lcp.length - 1].startTime : NaN,
       windowAt: window.vkBenchWindowAt,
+      shown: !!shown && shown.getClientRects().length > 0,
       fontsAt: Math.max(...fonts.map((r) => r.responseEnd)),
       fonts: fonts.length,
     };
-  });
+  }, selector);
   t.served = [...served];
   checkErrors(page, url);
   await page.context().close();
@@ -312,29 +338,32 @@ async function startRound(url, selector) {
 
 async function startFigure() {
   console.log(`bench: web start-up, ${ROUNDS} rounds`);
-  const a = [], b = [];
+  const sides = [...PROGRAMS.map((p) => ({ ...p, selector: 'dialog.vk-form[open]' })),
+    { ...QUESTION, selector: '.window' }];
+  const runs = Object.fromEntries(sides.map((side) => [side.name, []]));
   for (let r = 0; r <= ROUNDS; r++) {
-    const sa = await startRound(PAGES.site, 'dialog.vk-form[open]');
-    const sb = await startRound(PAGES.question, '.window');
-    if (r === 0) {
-      console.log(`  a visit fetches ${sa.served.length} files: ${sa.served.join(' ')}`);
-      continue;
+    for (const side of sides) {
+      const s = await startRound(side.url, side.selector);
+      if (r === 0) {
+        if (side.name === 'site') console.log(`  a visit fetches ${s.served.length} files: ${s.served.join(' ')}`);
+        continue;
+      }
+      if (!s.shown) fail(`${side.name}: no window shown`);
+      if (s.fonts !== 2) fail(`${side.name} loaded ${s.fonts} web fonts, not 2`);
+      if (!(s.windowAt <= s.fcp))
+        fail(`${side.name}: its first contentful paint (${s.fcp} ms) came before its window (${s.windowAt} ms)`);
+      runs[side.name].push(s);
     }
-    for (const [s, what] of [[sa, 'the site'], [sb, 'question.html']]) {
-      if (s.fonts !== 2) fail(`${what} loaded ${s.fonts} web fonts, not 2`);
-      if (!(s.windowAt <= s.fcp)) fail(`${what}: its first contentful paint (${s.fcp} ms) came before its window (${s.windowAt} ms)`);
-    }
-    a.push(sa);
-    b.push(sb);
   }
-  const pick = (list, key) => list.map((s) => s[key]);
-  report('web start-up: navigation to the question window\'s first contentful paint', 'ms', 1, TARGET_START,
-    'site', pick(a, 'fcp'), 'question.html', pick(b, 'fcp'));
-  report('web start-up: navigation to the largest contentful paint', 'ms', 1, null,
-    'site', pick(a, 'lcp'), 'question.html', pick(b, 'lcp'));
-  const m = (list, key) => quartiles(pick(list, key)).median.toFixed(1);
-  console.log(`  medians: the window in the page at ${m(a, 'windowAt')} / ${m(b, 'windowAt')} ms, ` +
-    `the web fonts in at ${m(a, 'fontsAt')} / ${m(b, 'fontsAt')} ms (site / question.html)`);
+  const pick = (key) => Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, list.map((s) => s[key])]));
+  reports('web start-up: navigation to the question window\'s first contentful paint', 'ms', TARGET_START,
+    PROGRAMS, QUESTION, pick('fcp'));
+  reports('web start-up: navigation to the largest contentful paint', 'ms', null, PROGRAMS, QUESTION, pick('lcp'));
+  const m = (name, key) => quartiles(runs[name].map((s) => s[key])).median.toFixed(1);
+  const names = sides.map((side) => side.name);
+  console.log(`  medians (${names.join(' / ')}): the window in the page at ` +
+    `${names.map((n) => m(n, 'windowAt')).join(' / ')} ms, the web fonts in at ` +
+    `${names.map((n) => m(n, 'fontsAt')).join(' / ')} ms`);
 }
 
 // -------------------------------------------------------------------- moves --
@@ -347,21 +376,19 @@ const BASE_YES = '#yes';
 // A page with the button to move onto, and a CDP session on it that watches its metrics.
 async function openMoves(side) {
   const page = await freshPage();
-  if (side === 'site') {
-    await page.goto(PAGES.site);
+  await page.goto(side.url);
+  if (side.program) {
     await page.waitForSelector('dialog.vk-form[open]');
     await page.click('dialog.vk-form[open] button[data-name=Button2]');
-  } else {
-    await page.goto(PAGES.jumping);
   }
-  const yesSelector = side === 'site' ? SITE_YES : BASE_YES;
+  const yesSelector = side.program ? SITE_YES : BASE_YES;
   await page.waitForSelector(yesSelector, { state: 'visible' });
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
   const node = async (selector) => (await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector })).nodeId;
   const yes = await node(yesSelector);
-  const no = side === 'site' ? await node(SITE_NO) : 0;
+  const no = side.program ? await node(SITE_NO) : 0;
   return { page, cdp, yes, no };
 }
 
@@ -418,35 +445,38 @@ async function moveRound(side, moves) {
     }
     const after = await metrics(s.cdp);
     after.forEach((v, i) => (total[i] += v - before[i]));
-    checkErrors(s.page, side);
+    checkErrors(s.page, side.name);
     await s.page.context().close();
     if (done < moves) reopened++;
   }
   // Each move should make a jump; one in 14000 lands where it was.
-  if (missed * 100 > moves) fail(`${side}: ${missed} of ${moves} moves made no jump`);
+  if (missed * 100 > moves) fail(`${side.name}: ${missed} of ${moves} moves made no jump`);
   return { total, missed, reopened };
 }
 
 async function moveFigure() {
   console.log(`bench: web main-thread time per move, ${MOVE_ROUNDS} rounds of ${MOVES} moves`);
-  const a = [], b = [];
-  let reopened = 0;
+  const sides = [...PROGRAMS.map((p) => ({ ...p, program: true })), { ...JUMPING, program: false }];
+  const runs = Object.fromEntries(sides.map((side) => [side.name, []]));
+  const reopened = Object.fromEntries(sides.map((side) => [side.name, 0]));
   for (let r = 0; r <= MOVE_ROUNDS; r++) {
     // The first round, left out, is a short one.
     const moves = r === 0 ? Math.min(MOVES, 500) : MOVES;
-    const ra = await moveRound('site', moves);
-    const rb = await moveRound('jumping', moves);
-    if (r === 0) continue;
-    a.push(ra.total.map((s) => (s / MOVES) * 1e6));
-    b.push(rb.total.map((s) => (s / MOVES) * 1e6));
-    reopened += ra.reopened;
+    for (const side of sides) {
+      const result = await moveRound(side, moves);
+      if (r === 0) continue;
+      runs[side.name].push(result.total.map((seconds) => (seconds / moves) * 1e6));
+      reopened[side.name] += result.reopened;
+    }
   }
-  report('web main-thread time per move onto «Да»', 'µs', 1, TARGET_MOVE,
-    'site', a.map((m) => m[0]), 'jumping.html', b.map((m) => m[0]));
+  const pick = (i) => Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, list.map((m) => m[i])]));
+  reports('web main-thread time per move onto «Да»', 'µs', TARGET_MOVE, PROGRAMS, JUMPING, pick(0));
   const parts = (list) => METRICS.slice(1).map((name, i) =>
     `${name.replace('Duration', '')} ${quartiles(list.map((m) => m[i + 1])).median.toFixed(1)}`).join(', ');
-  console.log(`  of which (µs, medians): site ${parts(a)}; jumping.html ${parts(b)}`);
-  if (reopened) console.log(`  the prompt was opened again ${reopened} times, when «Нет» covered all of «Да»`);
+  console.log(`  of which (µs, medians): ${sides.map((side) => `${side.name} ${parts(runs[side.name])}`).join('; ')}`);
+  for (const side of sides)
+    if (reopened[side.name])
+      console.log(`  ${side.name}: the prompt was opened again ${reopened[side.name]} times, when «Нет» covered all of «Да»`);
 }
 
 // ---------------------------------------------------------------------- run --
@@ -454,7 +484,10 @@ async function moveFigure() {
 try {
   browser = await launchBrowser();
   banner();
-  if (FIGURES.includes('size')) await sizeFigure();
+  if (FIGURES.includes('size')) {
+    await sizeFigure();
+    if (BEFORE) await sizeFigure(BEFORE, true);
+  }
   if (FIGURES.includes('start')) await startFigure();
   if (FIGURES.includes('moves')) await moveFigure();
   console.log(`bench: web done, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);

@@ -9,6 +9,12 @@ endif()
 # JavaScript way; every object is built so, or a throw would end the program.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The Release build is made for size, as the site is fetched on every visit: -Os, and link-time
+# optimization across the program and the system libraries (Emscripten carries their LTO
+# builds). The wasm is 10% smaller than -O3's, with the same start-up and per-move times
+# (bench/run --web). Both go to the link too, where emcc optimizes the whole.
+add_compile_options($<$<CONFIG:Release>:-Os> $<$<CONFIG:Release>:-flto>)
+add_link_options($<$<CONFIG:Release>:-Os> $<$<CONFIG:Release>:-flto>)
 # Memory grows as a program needs it (a test's large inputs, say), as on the desktop.
 add_link_options("SHELL:-s ALLOW_MEMORY_GROWTH=1")
 

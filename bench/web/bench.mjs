@@ -269,6 +269,14 @@ async function freshPage() {
   return page;
 }
 
+// Chromium's counts of the page's main-thread time, in seconds of its processor time.
+const METRICS = ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration'];
+
+async function metrics(cdp) {
+  const all = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  return METRICS.map((name) => all[name]);
+}
+
 function checkErrors(page, what) {
   if (page.errors.length) fail(`${what}: the page logged errors: ${page.errors.join('; ')}`);
 }
@@ -295,20 +303,24 @@ function watchWindow(selector) {
 async function startRound(url, selector) {
   const page = await freshPage();
   await page.addInitScript(watchWindow, selector);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   served.length = 0;
   // Nothing polls the page while it starts (as waiting for a selector would): one script
-  // waits for the paints and reads them.
+  // waits for the first contentful paint, and another reads the rest.
   await page.goto(url, { waitUntil: 'load' });
-  const t = await page.evaluate(async (selector) => {
-    const fcp = await new Promise((done) => {
-      new PerformanceObserver((list, observer) => {
-        const entry = list.getEntriesByName('first-contentful-paint')[0];
-        if (entry) {
-          observer.disconnect();
-          done(entry.startTime);
-        }
-      }).observe({ type: 'paint', buffered: true });
-    });
+  const fcp = await page.evaluate(() => new Promise((done) => {
+    new PerformanceObserver((list, observer) => {
+      const entry = list.getEntriesByName('first-contentful-paint')[0];
+      if (entry) {
+        observer.disconnect();
+        done(entry.startTime);
+      }
+    }).observe({ type: 'paint', buffered: true });
+  }));
+  // The main thread's processor time until then, and a little after.
+  const cpu = (await metrics(cdp))[0] * 1000;
+  const t = await page.evaluate(async ([selector, fcp]) => {
     await document.fonts.ready;
     // Two frames, so that a paint the fonts made is reported.
     for (let i = 0; i < 2; i++) await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
@@ -329,7 +341,8 @@ async function startRound(url, selector) {
       fontsAt: Math.max(...fonts.map((r) => r.responseEnd)),
       fonts: fonts.length,
     };
-  }, selector);
+  }, [selector, fcp]);
+  t.cpu = cpu;
   t.served = [...served];
   checkErrors(page, url);
   await page.context().close();
@@ -358,6 +371,7 @@ async function startFigure() {
   const pick = (key) => Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, list.map((s) => s[key])]));
   reports('web start-up: navigation to the question window\'s first contentful paint', 'ms', TARGET_START,
     PROGRAMS, QUESTION, pick('fcp'));
+  reports('web start-up CPU: main-thread time until then', 'ms', null, PROGRAMS, QUESTION, pick('cpu'));
   reports('web start-up: navigation to the largest contentful paint', 'ms', null, PROGRAMS, QUESTION, pick('lcp'));
   const m = (name, key) => quartiles(runs[name].map((s) => s[key])).median.toFixed(1);
   const names = sides.map((side) => side.name);
@@ -416,12 +430,6 @@ function visiblePoint(yes, no) {
   return middle(parts[0]);
 }
 
-const METRICS = ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration'];
-
-async function metrics(cdp) {
-  const all = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  return METRICS.map((name) => all[name]);
-}
 
 // `moves` moves onto the button, each onto where it is after the last; the main thread's
 // time over them, in seconds, for each of METRICS. When «Нет» covers all of «Да», no move

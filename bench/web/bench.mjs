@@ -127,8 +127,8 @@ const TYPES = {
 };
 
 // The site at /, the baselines at /bench/ (so that theirs are the site's fonts, ../fonts.css),
-// the site before at /before/, as they are and never cached; each request's path goes into
-// `served`.
+// the site before at /before/, as they are, cacheable as a static server's files would be
+// (each round's context starts with an empty cache); each request's path goes into `served`.
 const served = [];
 const ROOTS = [['/bench/', HERE], ...(BEFORE ? [['/before/', BEFORE]] : []), ['/', SITE]];
 const server = createServer(async (request, response) => {
@@ -141,7 +141,7 @@ const server = createServer(async (request, response) => {
     const body = await readFile(file);
     response.writeHead(200, {
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
+      'Cache-Control': 'max-age=3600',
     });
     response.end(body);
     served.push(path);
@@ -362,6 +362,9 @@ async function startFigure() {
         continue;
       }
       if (!s.shown) fail(`${side.name}: no window shown`);
+      // Every visit is a first one: nothing comes from a cache.
+      if (!s.served.some((path) => path.endsWith('.woff2')))
+        fail(`${side.name}: the fonts came from a cache`);
       if (s.fonts !== 2) fail(`${side.name} loaded ${s.fonts} web fonts, not 2`);
       if (!(s.windowAt <= s.fcp))
         fail(`${side.name}: its first contentful paint (${s.fcp} ms) came before its window (${s.windowAt} ms)`);

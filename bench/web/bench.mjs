@@ -11,8 +11,10 @@
 //   start-up   navigation start to the first contentful paint, which on the site's page is
 //              the question window's (the page paints nothing before it), against
 //              question.html, the same window in hand-written HTML and CSS with the same web
-//              fonts; and, with no target, to the largest contentful paint, which is when the
-//              window's largest text is painted in its web font on either page
+//              fonts (the round fails if the page's window came in after that paint); and,
+//              with no target, the main thread's processor time until then, and the time to
+//              the largest contentful paint, which is when the window's largest text is
+//              painted in its web font on either page
 //   per move   main-thread time (Chromium's TaskDuration, through CDP Performance.getMetrics)
 //              per pointer move onto «Да», each move made with CDP Input.dispatchMouseEvent
 //              onto a point of «Да» read from the DOM after the last one, against
@@ -230,8 +232,9 @@ async function sizeFigure(site = SITE, before = false) {
 // ------------------------------------------------------------------ browser --
 
 // Root has no sandbox to give it. Frames are made as soon as there is something to draw,
-// not at 60 a second: a move is dispatched in the frame after it, so at 60 frames a second
-// every move would wait for one, which makes a round minutes long and measures nothing.
+// not at 60 a second: a pointer move is dispatched with the next frame, so at 60 a second
+// every move would wait up to 17 ms, and a round of 5,000 took a minute and a half a side.
+// The first paints, on every page alike, then wait for no vsync either.
 async function launchBrowser() {
   const require = createRequire(join(REPO, 'tests/web/package.json'));
   let chromium;

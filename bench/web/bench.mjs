@@ -490,7 +490,8 @@ async function moveFigure() {
   console.log(`  of which (µs, medians): ${sides.map((side) => `${side.name} ${parts(runs[side.name])}`).join('; ')}`);
   for (const side of sides)
     if (reopened[side.name])
-      console.log(`  ${side.name}: the prompt was opened again ${reopened[side.name]} times, when «Нет» covered all of «Да»`);
+      console.log(`  ${side.name}: the prompt was opened again ${reopened[side.name]} ` +
+        `time${reopened[side.name] === 1 ? '' : 's'}, when «Нет» covered all of «Да»`);
 }
 
 // ---------------------------------------------------------------------- run --

@@ -70,6 +70,9 @@ file(CONFIGURE OUTPUT "${_va_site}/fonts.css" CONTENT [[
   font-display: block;
 }
 ]])
+# The page asks for them at once, beside the program (src/vcl/web/site/index.html.in).
+set_property(GLOBAL PROPERTY VCL_WEB_FONTS
+    fonts/ComicRelief-Regular.woff2 fonts/VokrintaSans-Regular.woff2)
 # The port shows a face that a visitor lacks in the one the page carries for it.
 set_property(GLOBAL PROPERTY VCL_WEB_FACES [[{"Comic Relief": "Comic Relief", "Liberation Sans": "Vokrinta Sans"}]])
 

@@ -360,16 +360,13 @@ var VK = {
       });
       if (loaded) return true;
     }
+    // A proportional face measures otherwise than a fixed-pitch one.
     var c = VK.context();
     var probe = 'Вокринта mmmmmmmmmmlli 0123456789';
-    var bases = ['monospace', 'serif'];
-    for (var i = 0; i < bases.length; i++) {
-      c.font = '40px ' + bases[i];
-      var plain = c.measureText(probe).width;
-      c.font = '40px "' + face.replace(/["\\]/g, '') + '", ' + bases[i];
-      if (c.measureText(probe).width !== plain) return true;
-    }
-    return false;
+    c.font = '40px monospace';
+    var plain = c.measureText(probe).width;
+    c.font = '40px "' + face.replace(/["\\]/g, '') + '", monospace';
+    return c.measureText(probe).width !== plain;
   },
 
   setVisible: function (id, visible) {
@@ -763,13 +760,16 @@ if (typeof Module !== 'undefined') {
       });
     });
   }
-  // The layout is measured in the page's fonts: the program starts once they have loaded.
+  // The layout is measured in the page's fonts: they are asked for now, while the program
+  // loads, and it starts once they are in.
+  var fontsLoaded = typeof document === 'undefined' || !document.fonts ? null
+    : Promise.all(Array.from(document.fonts, function (face) {
+      return face.load().catch(function () {});
+    }));
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
-    if (typeof document === 'undefined' || !document.fonts) return;
+    if (!fontsLoaded) return;
     addRunDependency('vk-fonts');
-    var loads = [];
-    document.fonts.forEach(function (face) { loads.push(face.load().catch(function () {})); });
-    Promise.all(loads).then(function () { removeRunDependency('vk-fonts'); });
+    fontsLoaded.then(function () { removeRunDependency('vk-fonts'); });
   });
   // main() returns when the question window has closed; with its stack suspended in between,
   // its status comes at the end of the last resumption.

@@ -50,15 +50,20 @@ const landUnderPointer = async (page, da) => {
   throw new Error('«Да» never landed under the pointer');
 };
 
-// A point of the control that nothing lies over («Нет» lies over «Да» where they overlap).
+// A point of the control that nothing lies over («Нет» lies over «Да» where they overlap):
+// its centre if that is free, else the first free point of a grid over it.
 const visiblePoint = async (page, locator) => {
   const at = await centre(locator);
-  const free = await locator.evaluate((el, { x, y }) => {
+  const free = await locator.evaluate((el, centrePoint) => {
+    const mine = (x, y) => {
+      const hit = document.elementFromPoint(x, y);
+      return hit === el || el.contains(hit);
+    };
+    if (mine(centrePoint.x, centrePoint.y)) return centrePoint;
     const r = el.getBoundingClientRect();
-    for (const [px, py] of [[x, y], [r.left + 4, y], [r.right - 4, y], [x, r.top + 4], [x, r.bottom - 4]]) {
-      const hit = document.elementFromPoint(px, py);
-      if (hit === el || el.contains(hit)) return { x: px, y: py };
-    }
+    for (let y = r.top + 2; y < r.bottom - 1; y += 3)
+      for (let x = r.left + 2; x < r.right - 1; x += 3)
+        if (mine(x, y)) return { x, y };
     return null;
   }, at);
   return free || at;

@@ -328,11 +328,18 @@ var VK = {
     return VK.canvas;
   },
 
+  // Asked once a font: a label's font sets its rows, and its measure counts them.
+  lineHeights: new Map(),
   lineHeight: function (font) {
-    var c = VK.context();
-    c.font = font;
-    var m = c.measureText('Ag');
-    return Math.round(m.fontBoundingBoxAscent) + Math.round(m.fontBoundingBoxDescent);
+    var height = VK.lineHeights.get(font);
+    if (height === undefined) {
+      var c = VK.context();
+      c.font = font;
+      var m = c.measureText('Ag');
+      height = Math.round(m.fontBoundingBoxAscent) + Math.round(m.fontBoundingBoxDescent);
+      VK.lineHeights.set(font, height);
+    }
+    return height;
   },
 
   // The widest of the lines (joined by line feeds) and as many rows, in the label's font.

@@ -21,7 +21,7 @@ add_link_options("SHELL:-s ALLOW_MEMORY_GROWTH=1")
 # Debian's node does not look in /usr/share/nodejs, where Debian puts the JavaScript modules
 # that emcc's optimizer takes (acorn, ...); the link is run with it set.
 if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs)
-    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+    list(APPEND VOKRINTA_TOOL_ENV NODE_PATH=/usr/share/nodejs)
 endif()
 
 # Node runs the tests that need no page; Node 20's fetch() cannot read the .wasm from a file

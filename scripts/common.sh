@@ -60,15 +60,16 @@ VK_WEB_PACKAGES=(emscripten python3-fonttools python3-brotli nodejs npm chromium
 vk_log() { printf '[vokrinta] %s\n' "$*" >&2; }
 
 # True if PKG is installed, or an installed package provides it
-# (e.g. npm bundled with a nodejs package from another vendor).
+# (e.g. npm bundled with a nodejs package from another vendor). A package whose triggers
+# are still to run (another apt's, say) is installed and usable all the same.
 vk_pkg_present() {
-    local pkg="$1"
-    if dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -qx 'install ok installed'; then
+    local pkg="$1" installed='^install ok (installed|triggers-pending|triggers-awaited)$'
+    if dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -Eqx "$installed"; then
         return 0
     fi
     dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null |
-        awk -F'|' -v want="$pkg" '
-            $1 == "install ok installed" {
+        awk -F'|' -v want="$pkg" -v installed="$installed" '
+            $1 ~ installed {
                 n = split($2, p, ", ")
                 for (i = 1; i <= n; i++) { sub(/ .*/, "", p[i]); if (p[i] == want) found = 1 }
             }
@@ -97,17 +98,38 @@ vk_missing_packages() {
     done
 }
 
+# How long apt waits for another apt or dpkg to let go of its lock, in seconds.
+VK_APT_LOCK_WAIT="${VK_APT_LOCK_WAIT:-600}"
+
+# vk_apt_update: apt-get update, waiting for the package lists' lock while another apt holds
+# it (DPkg::Lock::Timeout covers dpkg's lock only).
+vk_apt_update() {
+    local out status deadline=$((SECONDS + VK_APT_LOCK_WAIT))
+    while :; do
+        status=0
+        out="$(vk_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q 2>&1)" || status=$?
+        printf '%s\n' "$out" >&2
+        [[ $status -eq 0 ]] && return 0
+        if ! grep -q 'Could not get lock' <<<"$out" || ((SECONDS >= deadline)); then
+            return "$status"
+        fi
+        vk_log "the package lists are locked by another apt: waiting"
+        sleep 5
+    done
+}
+
 # vk_need_packages PKG...: install whichever of the Debian packages are missing.
 vk_need_packages() {
     vk_missing_packages "$@"
     [[ ${#VK_MISSING[@]} -eq 0 ]] && return 0
     vk_log "installing: ${VK_MISSING[*]}"
     if [[ -z "${VK_APT_UPDATED:-}" ]]; then
-        vk_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        vk_apt_update
         export VK_APT_UPDATED=1
     fi
     vk_as_root env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${VK_MISSING[@]}"
+        apt-get install -y -q --no-install-recommends -o "DPkg::Lock::Timeout=$VK_APT_LOCK_WAIT" \
+        "${VK_MISSING[@]}"
 }
 
 # vk_require_packages PKG...: for tests, which install nothing: true if every one of the
@@ -127,27 +149,23 @@ vk_npm_ci() {
     (cd "$1" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
-# vk_build_web [extra cmake args]: configure with Emscripten and build into $VK_BUILD_DIR.
-vk_build_web() {
-    local gen=()
-    if [[ ! -f "$VK_BUILD_DIR/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
-        gen=(-G Ninja)
-    fi
-    emcmake cmake -S "$VK_REPO" -B "$VK_BUILD_DIR" "${gen[@]}" "$@"
-    cmake --build "$VK_BUILD_DIR" --parallel "${VK_JOBS:-$(nproc)}"
-}
+# What a build of the program alone takes, as it ships: Release, without the tests.
+# shellcheck disable=SC2034
+VK_SHIP_ARGS=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 
-# vk_build [extra cmake args]: configure and build into $VK_BUILD_DIR.
-vk_build() {
-    local gen=()
-    # An existing build directory keeps the generator it was made with.
-    if [[ ! -f "$VK_BUILD_DIR/CMakeCache.txt" ]]; then
-        if command -v ninja >/dev/null 2>&1; then
-            gen=(-G Ninja)
-        else
-            gen=(-G "Unix Makefiles")
-        fi
-    fi
-    cmake -S "$VK_REPO" -B "$VK_BUILD_DIR" "${gen[@]}" "$@"
-    cmake --build "$VK_BUILD_DIR" --parallel "${VK_JOBS:-$(nproc)}"
+# vk_build [extra cmake args]: configure and build into $VK_BUILD_DIR, with Ninja (a new build
+# directory; an existing one keeps the generator it was made with) and every core, or
+# $VK_JOBS jobs. $VK_TARGET, if set, is the one target to build, else everything.
+vk_build() { _vk_build "" "$@"; }
+
+# vk_build_web [extra cmake args]: the same with Emscripten (emcmake).
+vk_build_web() { _vk_build emcmake "$@"; }
+
+_vk_build() {
+    local wrapper="$1" gen=()
+    shift
+    [[ -f "$VK_BUILD_DIR/CMakeCache.txt" ]] || gen=(-G Ninja)
+    ${wrapper:+"$wrapper"} cmake -S "$VK_REPO" -B "$VK_BUILD_DIR" "${gen[@]}" "$@"
+    cmake --build "$VK_BUILD_DIR" --parallel "${VK_JOBS:-$(nproc)}" \
+        ${VK_TARGET:+--target "$VK_TARGET"}
 }

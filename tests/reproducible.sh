@@ -53,14 +53,14 @@ copy_source() {
 build() {
     local source="$1" out="$2"
     local args=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-    cmake -S "$source" -B "$out/deb" "${args[@]}" >"$out.log" &&
-        cmake --build "$out/deb" --parallel "$JOBS" >>"$out.log" &&
-        (cd "$out/deb" && cpack -G DEB) >>"$out.log" &&
+    cmake -S "$source" -B "$out/deb" "${args[@]}" >"$out.log" 2>&1 &&
+        cmake --build "$out/deb" --parallel "$JOBS" >>"$out.log" 2>&1 &&
+        (cd "$out/deb" && cpack -G DEB) >>"$out.log" 2>&1 &&
         cmake -S "$source" -B "$out/windows" "${args[@]}" \
-            -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >>"$out.log" &&
-        cmake --build "$out/windows" --parallel "$JOBS" --target vokrinta >>"$out.log" &&
-        emcmake cmake -S "$source" -B "$out/web" "${args[@]}" >>"$out.log" &&
-        cmake --build "$out/web" --parallel "$JOBS" --target vokrinta >>"$out.log" || {
+            -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >>"$out.log" 2>&1 &&
+        cmake --build "$out/windows" --parallel "$JOBS" --target vokrinta >>"$out.log" 2>&1 &&
+        emcmake cmake -S "$source" -B "$out/web" "${args[@]}" >>"$out.log" 2>&1 &&
+        cmake --build "$out/web" --parallel "$JOBS" --target vokrinta >>"$out.log" 2>&1 || {
             echo "reproducible: the build in $out failed; the end of $out.log:"
             tail -n 30 "$out.log"
             return 1

@@ -163,15 +163,17 @@ export class Program {
 }
 
 // The point of «Да»'s rectangle nearest its centre that «Нет»'s leaves uncovered: the rest of
-// the prompt lies beneath them both.
-export function yesPointOf(yes, no) {
+// the prompt lies beneath them both. `avoid`, if given, is a point not to take: where the
+// last press was, since a press where the pointer already is moves nothing.
+export function yesPointOf(yes, no, avoid = null) {
   const inside = (r, x, y) => x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
   const cx = Math.floor(yes.left + yes.width / 2), cy = Math.floor(yes.top + yes.height / 2);
   let best = null;
   for (let y = Math.ceil(yes.top); y < yes.top + yes.height; y++) {
     for (let x = Math.ceil(yes.left); x < yes.left + yes.width; x++) {
       const d = (x - cx) ** 2 + (y - cy) ** 2;
-      if ((!best || d < best.d) && !inside(no, x, y)) best = { x, y, d };
+      const avoided = avoid && avoid.x === x && avoid.y === y;
+      if ((!best || d < best.d) && !inside(no, x, y) && !avoided) best = { x, y, d };
     }
   }
   return best && { x: best.x, y: best.y };

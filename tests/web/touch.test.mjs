@@ -63,7 +63,11 @@ async function promptBy(t, press) {
       }).observe(button, { attributes: true, attributeFilter: ['class'], attributeOldValue: true });
     }
   });
-  let presses = 0;
+  // A finger never comes down twice on the very same pixel. The page has one pointer, as
+  // the desktop has, and a press where it already is tells «Да» of no move: were «Да» to jump
+  // back to where it was (once in 14,000 jumps), or the point aimed at to be the same for
+  // two places of «Да» that «Нет» covers alike, every press after would find it still.
+  let presses = 0, last = null;
   const look = () => until(async () => {
     const state = await page.evaluate((presses) => {
       if (window.vkReleases < presses) return null;
@@ -80,11 +84,11 @@ async function promptBy(t, press) {
         place: { left: yes.offsetLeft, top: yes.offsetTop },
       };
     }, presses);
-    return state && { ...state, point: yesPointOf(state.yes, state.no) };
+    return state && { ...state, point: yesPointOf(state.yes, state.no, last) };
   }, `the page to have press ${presses}`);
   return {
     user, at, look,
-    press: (x, y) => press(page, x, y, cdp).then(() => { presses++; }),
+    press: (x, y) => press(page, x, y, cdp).then(() => { presses++; last = { x, y }; }),
   };
 }
 

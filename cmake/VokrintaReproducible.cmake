@@ -58,7 +58,9 @@ set(VOKRINTA_TOOL_ENV SOURCE_DATE_EPOCH=${VOKRINTA_SOURCE_DATE_EPOCH})
 # VOKRINTA_TOOL_ENV; called once the port has added what it needs. CMake has no launcher of
 # custom commands but the generators' own, which the build so takes over.
 macro(vokrinta_apply_tool_env)
-    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${VOKRINTA_TOOL_ENV})
+    # A launcher given to the build (-DCMAKE_CXX_LINKER_LAUNCHER=...) runs inside this one.
+    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${VOKRINTA_TOOL_ENV}
+        ${CMAKE_CXX_LINKER_LAUNCHER})
     list(JOIN VOKRINTA_TOOL_ENV " " _vr_env)
     set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "\"${CMAKE_COMMAND}\" -E env ${_vr_env}")
 endmacro()

@@ -107,7 +107,9 @@ vk_apt_update() {
     local out status deadline=$((SECONDS + VK_APT_LOCK_WAIT))
     while :; do
         status=0
-        out="$(vk_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q 2>&1)" || status=$?
+        # In English whatever the locale, for the message looked for below.
+        out="$(vk_as_root env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get update -q 2>&1)" ||
+            status=$?
         printf '%s\n' "$out" >&2
         [[ $status -eq 0 ]] && return 0
         if ! grep -q 'Could not get lock' <<<"$out" || ((SECONDS >= deadline)); then
@@ -124,7 +126,7 @@ vk_need_packages() {
     [[ ${#VK_MISSING[@]} -eq 0 ]] && return 0
     vk_log "installing: ${VK_MISSING[*]}"
     if [[ -z "${VK_APT_UPDATED:-}" ]]; then
-        vk_apt_update
+        vk_apt_update || return
         export VK_APT_UPDATED=1
     fi
     vk_as_root env DEBIAN_FRONTEND=noninteractive \

@@ -42,10 +42,13 @@ copy_source() {
         return
     fi
     git clone --quiet --no-hardlinks "$VK_REPO" "$dest" || return
-    (cd "$VK_REPO" && git ls-files -z --modified --others --exclude-standard |
+    # What differs from the last commit, staged or not, and what git does not track yet.
+    (cd "$VK_REPO" && { git diff -z --name-only --diff-filter=d HEAD &&
+        git ls-files -z --others --exclude-standard; } |
         tar --null --files-from=- --create --file=-) | tar --extract --file=- --directory="$dest" ||
         return
-    (cd "$VK_REPO" && git ls-files -z --deleted) | (cd "$dest" && xargs -0r rm -f --)
+    (cd "$VK_REPO" && git diff -z --name-only --diff-filter=D HEAD) |
+        (cd "$dest" && xargs -0r rm -f --)
 }
 
 # build SOURCE OUT: the three artefacts, from SOURCE, into OUT/{deb,windows,web}, and copies

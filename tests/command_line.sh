@@ -56,6 +56,16 @@ case_ "a value of Qt's options is not ours" 1 1 "unexpected argument 'extra'" \
 case_ "an option nobody knows" 1 1 "^vokrinta: unknown option 'bogus' \\(--help" \
     -- -platform offscreen --bogus
 case_ "an argument" 1 1 "^vokrinta: unexpected argument 'answer'" -- -platform offscreen answer
+# What the argument holds reaches the terminal on one line, escaped, and cut short.
+case_ "an argument with a line feed" 1 1 "unexpected argument 'one\\\\ntwo'" \
+    -- -platform offscreen $'one\ntwo'
+case_ "an argument with an escape sequence" 1 1 "unexpected argument '\\\\x1b\\[2J'" \
+    -- -platform offscreen $'\e[2J'
+case_ "an argument that is not UTF-8" 1 1 "unexpected argument 'a\\\\xffb'" \
+    -- -platform offscreen $'a\xffb'
+case_ "an argument of 100,000 characters" 1 1 "^vokrinta: unexpected argument 'a{80}\\.\\.\\.' \\(--help lists the options\\)\$" \
+    -- -platform offscreen "$(printf 'a%.0s' $(seq 100000))"
+case_ "an option with a line feed" 1 1 "unknown option 'x\\\\ny'" -- -platform offscreen $'--x\ny'
 
 # in_loop PID: the program has loaded the offscreen platform and its main thread waits in
 # poll, as its event loop does; on three polls in a row, so that it is not a moment of

@@ -7,6 +7,7 @@
 #include "Port.h"
 #include "Resources.h"
 #include "VersionInfo.h"
+#include "Quoted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -186,10 +187,11 @@ void port::checkArguments(int argc, char** argv)
         }
         const Argument argument = read(text);
         if (!options || !argument.option)
-            throw EStartupError("unexpected argument '" + text + "' (--help lists the options)");
+            throw EStartupError("unexpected argument " + quoted(text)
+                                + " (--help lists the options)");
         if (!isHelp(argument.name) && !isVersion(argument.name))
-            throw EStartupError("unknown option '" + argument.name
-                                + "' (--help lists the options)");
+            throw EStartupError("unknown option " + quoted(argument.name)
+                                + " (--help lists the options)");
     }
 }
 

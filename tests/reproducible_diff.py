@@ -26,7 +26,8 @@ def differences(a: bytes, b: bytes) -> list[int]:
     return [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
 
 
-def ar_members(data: bytes) -> dict[str, bytes] | None:
+def ar_members(data: bytes) -> dict[str, tuple[bytes, bytes]] | None:
+    """The members of an ar archive, each with its header and its bytes; None if it is none."""
     if not data.startswith(b"!<arch>\n"):
         return None
     members, at = {}, 8
@@ -93,7 +94,7 @@ def wasm_sections(data: bytes) -> list[tuple[str, int, int]]:
 
     sections, at = [], 8
     while at < len(data):
-        kind, body = data[at], None
+        kind = data[at]
         size, body = leb(at + 1)
         name = names[kind] if kind < len(names) else f"#{kind}"
         if kind == 0:

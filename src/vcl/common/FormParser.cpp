@@ -1,6 +1,7 @@
 #include "FormParser.h"
 
 #include "Lines.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,49 +23,11 @@ namespace {
 
 // ---- UTF-8 --------------------------------------------------------------------------------
 
-// The length of the well-formed UTF-8 sequence that `text` starts with, or 0 when it starts
-// with none: a stray continuation byte, C0, C1 or F5 to FF, an overlong form, a surrogate,
-// a code point past U+10FFFF, or a sequence cut short.
-std::size_t sequenceLength(std::string_view text)
-{
-    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the bounds of the second byte; the others are 80 to BF
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // below is an overlong form
-        else if (lead == 0xED)
-            high = 0x9F; // above are the surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // below is an overlong form
-        else if (lead == 0xF4)
-            high = 0x8F; // above is past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 // Whether `line` is all well-formed UTF-8.
 bool isUtf8(std::string_view line)
 {
     for (std::size_t i = 0; i < line.size();) {
-        const std::size_t length = sequenceLength(line.substr(i));
+        const std::size_t length = utf8SequenceLength(line.substr(i));
         if (length == 0)
             return false;
         i += length;
@@ -509,7 +472,7 @@ std::string cutWord(std::string_view word)
     constexpr std::size_t shown = 40;
     std::size_t end = 0;
     for (std::size_t count = 0; end < word.size() && count < shown; ++count) {
-        const std::size_t length = sequenceLength(word.substr(end));
+        const std::size_t length = utf8SequenceLength(word.substr(end));
         end += length == 0 ? 1 : length;
     }
     if (end >= word.size())

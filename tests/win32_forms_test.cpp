@@ -21,6 +21,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -298,7 +299,13 @@ TEST_CASE("a control's font is its layout's, or its form's where the layout give
         REQUIRE(font != nullptr);
         LOGFONTW logical{};
         REQUIRE(GetObjectW(font, sizeof logical, &logical) == sizeof logical);
-        CHECK(logical.lfHeight == scaled(row.height));
+        // At 96 pixels per inch the layout's height; scaled, never above the layout's scale
+        // (rounded toward zero) and at most a pixel below it, where the face's hinting would
+        // widen its text faster than the layout.
+        const int exact = std::abs(row.height) * vcl::win32::screenDpi() / 96;
+        CHECK(logical.lfHeight < 0);
+        CHECK(-logical.lfHeight <= exact);
+        CHECK(-logical.lfHeight >= exact - (vcl::win32::screenDpi() == 96 ? 0 : 1));
         CHECK(logical.lfCharSet == row.charset);
         CHECK(logical.lfWeight == FW_NORMAL);
         const std::wstring face = vcl::win32::faceFor(row.face);
@@ -371,6 +378,80 @@ TEST_CASE("a label of several lines takes its text's size in its font")
         CHECK(at.right - at.left == text.widest);
         CHECK(at.bottom - at.top == text.rowHeight * static_cast<LONG>(c.rows));
     }
+    Form1->Panel1->SetVisible(false);
+}
+
+// The rightmost column of `window`'s client area with ink in it in `rows` (a pixel nearer the
+// text's colour than the face, so that a glyph's faint smoothed edge does not count), or -1.
+LONG rightmostInk(HWND window, RECT rows)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    REQUIRE(copy != nullptr);
+    HDC source = GetDC(window);
+    HDC target = CreateCompatibleDC(source);
+    HGDIOBJ old = SelectObject(target, copy);
+    BitBlt(target, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const auto distance = [](DWORD pixel, COLORREF to) {
+        // A DIB's pixel is 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
+        return std::abs(static_cast<int>((pixel >> 16) & 0xFF) - GetRValue(to))
+               + std::abs(static_cast<int>((pixel >> 8) & 0xFF) - GetGValue(to))
+               + std::abs(static_cast<int>(pixel & 0xFF) - GetBValue(to));
+    };
+    LONG right = -1;
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (LONG y = std::max(rows.top, 0L); y < std::min(rows.bottom, client.bottom); ++y) {
+        for (LONG x = client.right - 1; x > right; --x) {
+            const DWORD pixel = pixels[y * client.right + x];
+            if (distance(pixel, text) < distance(pixel, face)) {
+                right = x;
+                break;
+            }
+        }
+    }
+    SelectObject(target, old);
+    DeleteDC(target);
+    ReleaseDC(window, source);
+    DeleteObject(copy);
+    return right;
+}
+
+// The five verdicts at the run's scale (ctest runs this at 96, 120, 144 and 192 pixels per
+// inch): each line's ink ends inside the panel, which would cut it. The label is drawn
+// further left for the reading, so that the panel's edge cuts nothing the reading needs.
+TEST_CASE("every verdict's ink lies inside the panel at the screen's scale")
+{
+    showQuiz();
+    Form1->Panel1->SetVisible(true);
+    vcl::TLabel* label = Form1->Label4;
+    const LONG panel = scaled(Form1->Panel1->Width());
+    constexpr int shift = 40;
+    // «Ну ладно» lies beside the last rows of the longest verdict.
+    Form1->Button3->SetVisible(false);
+    for (const quiz::Choice& choice : quiz::choices) {
+        INFO("verdict for " << choice.caption << " at " << vcl::win32::screenDpi() << " dpi");
+        label->SetCaption(vcl::String(choice.verdict));
+        label->SetLeft(-shift);
+        const LONG right = rightmostInk(window(Form1->Panel1), placeOf(label));
+        REQUIRE(right >= 0);
+        // Drawn at its place, the ink would end `scaled(shift)` further right.
+        CHECK(right + scaled(shift) < panel);
+        label->SetLeft(0);
+    }
+    Form1->Button3->SetVisible(true);
     Form1->Panel1->SetVisible(false);
 }
 

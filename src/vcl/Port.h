@@ -162,6 +162,17 @@ const std::vector<FontStandIns>& fontStandIns();
 // The face a control shows for `face`: itself, or its first stand-in that the platform has.
 const String& shownFace(const String& face);
 
+// The pixel height to give a font laid out `height` pixels high (negative: its characters',
+// as layouts give it) on a screen of `dpi` pixels per inch, for a port that scales the layout
+// itself (common/). A scaled font must not grow faster than the layout it lies in: its height
+// is the layout's scaled and rounded toward zero, and smaller still while its text would be
+// wider than the layout's scale allows (a face's hinting widens its glyphs at some sizes).
+// `width(h)` is the port's measure, in pixels, of the text fontSample() gives in the font at
+// pixel height h (of the same sign); at 96 pixels per inch nothing is measured.
+int scaledFontHeight(int height, int dpi, const std::function<int(int height)>& width);
+// The text a font's growth is measured by: the layouts' letters, digits and punctuation.
+const String& fontSample();
+
 // ---- what the port tells the controls ------------------------------------------------------
 
 // The user asked to close the form (the close box, the system menu, Alt+F4).

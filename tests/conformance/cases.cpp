@@ -7,6 +7,7 @@
 
 #include "Driver.h"
 
+#include "Port.h"
 #include "Vcl.h"
 
 #include <doctest/doctest.h>
@@ -1179,6 +1180,51 @@ TEST_CASE("what a handler throws is shown in a message box, and the loop goes on
 // ---- the end of the run --------------------------------------------------------------------
 
 // Last: the run ends here.
+// The height a port that scales the layout itself gives a font (Port.h), with a measure of
+// the sample's width as a face might give it: one that grows with its height exactly, and one
+// whose hinting widens it at 42 pixels, as the comic face's does.
+TEST_CASE("a scaled font's height grows no faster than the layout, nor its text")
+{
+    const auto linear = [](int height) { return 13 * std::abs(height); };
+    const auto hintedAt42 = [](int height) {
+        return 13 * std::abs(height) + (std::abs(height) == 42 ? 20 : 0);
+    };
+    struct Case {
+        const char* name;
+        int height;
+        int dpi;
+        std::function<int(int)> width;
+        int expected;
+    };
+    const Case cases[] = {
+        {"unscaled", -21, 96, linear, -21},
+        {"a quarter more, rounded toward zero", -21, 120, linear, -26},
+        {"half a pixel is not rounded up", -21, 144, linear, -31},
+        {"twice", -21, 192, linear, -42},
+        {"a cell height keeps its sign", 30, 144, linear, 45},
+        {"a pixel lower where the hinting widens the text", -21, 192, hintedAt42, -41},
+        {"hinting at a size the scale does not reach", -21, 144, hintedAt42, -31},
+        {"never below a pixel", -1, 72, linear, -1},
+    };
+    for (const Case& c : cases) {
+        INFO(std::string(c.name));
+        int measured = 0;
+        const int height = vcl::port::scaledFontHeight(c.height, c.dpi, [&](int at) {
+            ++measured;
+            // Asked in the layout's sign.
+            CHECK((at < 0) == (c.height < 0));
+            return c.width(at);
+        });
+        CHECK(height == c.expected);
+        if (c.dpi == 96)
+            CHECK(measured == 0);
+    }
+    // The sample has the layouts' letters: Cyrillic and Latin, both cases.
+    const vcl::String& sample = vcl::port::fontSample();
+    for (const char* letters : {"Я", "я", "W", "w", "4"})
+        CHECK(sample.find(letters) != vcl::String::npos);
+}
+
 TEST_CASE("closing the main form ends Run with status 0")
 {
     TMainFixture* main = nullptr;

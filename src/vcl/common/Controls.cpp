@@ -11,6 +11,7 @@
 #include "SpeedButton.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -48,6 +49,35 @@ const String& port::shownFace(const String& face)
         }
     }
     return shown.emplace(face, choice).first->second;
+}
+
+const String& port::fontSample()
+{
+    static const String sample =
+        "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя "
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+        "0123456789 .,:;!?-«»()";
+    return sample;
+}
+
+int port::scaledFontHeight(int height, int dpi, const std::function<int(int)>& width)
+{
+    if (dpi == 96 || height == 0 || dpi <= 0)
+        return height;
+    const int sign = height < 0 ? -1 : 1;
+    const long long laidOutHeight = std::abs(static_cast<long long>(height));
+    // Toward zero: half a pixel rounded up (31.5 to 32 at 144 pixels per inch) makes the text
+    // grow by 32/21 where the layout grows by 3/2.
+    int size = static_cast<int>(std::max(1LL, laidOutHeight * dpi / 96));
+    // The text at the layout's own height, as wide as the layout reckons with, may grow by the
+    // scale and no more; at some sizes a face's hinting rounds each glyph's advance up (this
+    // program's comic face at 42 pixels is two per cent wider than twice itself at 21).
+    const long long laidOut = width(height);
+    if (laidOut <= 0)
+        return sign * size;
+    while (size > 1 && static_cast<long long>(width(sign * size)) * 96 > laidOut * dpi)
+        --size;
+    return sign * size;
 }
 
 TFontParts TFontParts::over(const TFontParts& parent) const

@@ -177,12 +177,30 @@ HFONT fontHandle(const Font& font)
     if (auto found = made.find(key); found != made.end())
         return found->second;
     const std::wstring face = wide(font.name);
-    HFONT handle = CreateFontW(
-        scaled(font.height), 0, 0, 0, font.style.testFlag(fsBold) ? FW_BOLD : FW_NORMAL,
-        font.style.testFlag(fsItalic), font.style.testFlag(fsUnderline),
-        font.style.testFlag(fsStrikeOut),
-        font.charset == russianCharset ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    const auto create = [&](int height) {
+        return CreateFontW(height, 0, 0, 0, font.style.testFlag(fsBold) ? FW_BOLD : FW_NORMAL,
+                           font.style.testFlag(fsItalic), font.style.testFlag(fsUnderline),
+                           font.style.testFlag(fsStrikeOut),
+                           font.charset == russianCharset ? RUSSIAN_CHARSET : DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    };
+    // The height for the screen is the forms layer's rule; the port measures for it.
+    const int height = port::scaledFontHeight(font.height, screenDpi(), [&](int candidate) {
+        HFONT measured = create(candidate);
+        if (!measured)
+            return 0;
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, measured);
+        const std::wstring sample = wide(port::fontSample());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, sample.c_str(), static_cast<int>(sample.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(measured);
+        return static_cast<int>(size.cx);
+    });
+    HFONT handle = create(height);
     if (!handle)
         handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     made.emplace(key, handle);

@@ -10,6 +10,7 @@ class FormPeer;
 void moved(TForm& form, int left, int top);
 void resized(TForm& form, int width, int height);
 void framed(TForm& form);
+void areaChanged();
 } // namespace port
 } // namespace vcl
 
@@ -58,7 +59,10 @@ public:
     void SetColor(TColor value);
 
     // The first showing keeps the laid-out place if the whole window fits on its screen's
-    // available area there, and moves it just enough to fit if not.
+    // available area there, and moves it just enough to fit if not. When the area changes,
+    // each shown form is moved the same way from where it is (a form dragged partly out of
+    // the area stays so until then); one hidden meanwhile is, when it is shown again. The
+    // size stays.
     void Show();
     void Hide();
     // Shows the form over the others, which take no input until it closes, and returns its
@@ -93,9 +97,12 @@ private:
     friend void port::moved(TForm&, int, int);
     friend void port::resized(TForm&, int, int);
     friend void port::framed(TForm&);
+    friend void port::areaChanged();
 
     // The first showing's check of the place (see Show), again once the frame is known.
     void keepOnScreen();
+    // The frame at `left`, `top` moved just enough to lie inside the area, if need be.
+    void keepInside(int left, int top);
 
     String caption_;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -109,6 +116,8 @@ private:
     bool placed_ = false;
     int askedLeft_ = 0;
     int askedTop_ = 0;
+    // The area changed while the form was hidden.
+    bool areaChanged_ = false;
 };
 
 } // namespace vcl

@@ -4,7 +4,7 @@
 //
 // The controls keep their own state: place, size, caption, font, visibility, checked state,
 // tab order. Every rule about them (the modal showing, closing, the radio group's tab stop,
-// the first showing kept on screen, the command line, the fonts' stand-ins, every range)
+// the first showing kept on screen and kept there when the area changes, the command line, the fonts' stand-ins, every range)
 // lives in common/, the same on every port. A port shows each control with a peer of its
 // platform's (a widget, a window, an element): createPeer makes it, and the control tells it
 // what changed through the calls below, in laid-out pixels (96 to the inch). What the user
@@ -182,6 +182,10 @@ void moved(TForm& form, int left, int top);
 void resized(TForm& form, int width, int height);
 // The window system now knows the frame it gave the form, which placement() had to guess.
 void framed(TForm& form);
+// The available area of the screen changed (its size, a turn, a zoom, a panel): each shown
+// form is kept inside it as at its first showing, from where it is now, and a hidden one at
+// its next showing.
+void areaChanged();
 // The user checked a radio button (a click, an arrow key).
 void checked(TRadioButton& button);
 

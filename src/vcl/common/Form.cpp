@@ -110,7 +110,11 @@ void TForm::Show()
         askedTop_ = Top();
         keepOnScreen();
         sendPendingBounds();
+    } else if (areaChanged_) {
+        keepInside(Left(), Top());
+        sendPendingBounds();
     }
+    areaChanged_ = false;
     setVisibleFlag(true);
     formPeer().show();
 }
@@ -123,13 +127,17 @@ void TForm::Hide()
 
 void TForm::keepOnScreen()
 {
+    keepInside(askedLeft_, askedTop_);
+}
+
+void TForm::keepInside(int left, int top)
+{
     const std::optional<port::FormPeer::Placement> placement = formPeer().placement();
     if (!placement)
         return;
     const TRect& frame = placement->frame;
-    const TRect kept = keptInside(
-        TRect{askedLeft_, askedTop_, askedLeft_ + frame.Width(), askedTop_ + frame.Height()},
-        placement->area);
+    const TRect kept = keptInside(TRect{left, top, left + frame.Width(), top + frame.Height()},
+                                  placement->area);
     // One move, not one for each edge.
     const THandlerScope once;
     SetLeft(kept.Left);
@@ -152,6 +160,16 @@ void port::framed(TForm& form)
 {
     if (form.Visible())
         form.keepOnScreen();
+}
+
+void port::areaChanged()
+{
+    for (TForm* form : allForms()) {
+        if (form->Visible())
+            form->keepInside(form->Left(), form->Top());
+        else if (form->placed_)
+            form->areaChanged_ = true;
+    }
 }
 
 int TForm::ShowModal()

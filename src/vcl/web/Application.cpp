@@ -107,6 +107,10 @@ private:
             fire(call);
             return;
         }
+        if (event.type == Event::Area) {
+            port::areaChanged();
+            return;
+        }
         // An event for a control that has gone since finds nothing.
         TControl* target = control(event.id);
         if (!target)
@@ -140,6 +144,7 @@ private:
             break;
         case Event::Answered:
         case Event::Call:
+        case Event::Area:
             break;
         }
     }

@@ -17,6 +17,7 @@ enum class Event : int {
     Arrow = 6,    // an arrow key on a radio button: x is 1 forward, 0 back
     Answered = 7, // the message box was answered
     Call = 8,     // a call the program queued behind what waits (Page.h): x its number
+    Area = 9,     // the page's area changed (a resize, a turn, a zoom)
 };
 
 struct PageEvent {

@@ -10,7 +10,7 @@
 
 var VK = {
   // What the loop is told; the same numbers as Events in Dom.h.
-  CLICK: 1, CHECKED: 2, MOVE: 3, CLOSE: 4, MOVED: 5, ARROW: 6, ANSWERED: 7, CALL: 8,
+  CLICK: 1, CHECKED: 2, MOVE: 3, CLOSE: 4, MOVED: 5, ARROW: 6, ANSWERED: 7, CALL: 8, AREA: 9,
 
   els: [null], // each peer's element, by its id (0 is none)
   queue: [],
@@ -599,6 +599,17 @@ var VK = {
     VK.updateTaskbar();
   },
 
+  // The page's own message box is kept inside the page's new area, as the windows are
+  // (VK.AREA).
+  areaChanged: function () {
+    var page = document.documentElement;
+    var fit = function (start, length, area) { return Math.max(0, Math.min(start, area - length)); };
+    document.querySelectorAll('dialog.vk-message').forEach(function (box) {
+      box.style.left = fit(box.offsetLeft, box.offsetWidth, page.clientWidth) + 'px';
+      box.style.top = fit(box.offsetTop, box.offsetHeight, page.clientHeight) + 'px';
+    });
+  },
+
   // The form whose window has the focus, by id; 0 for none.
   activeForm: function () {
     var active = document.activeElement;
@@ -765,6 +776,12 @@ if (typeof Module !== 'undefined') {
       document.addEventListener(type, function (e) {
         VK.pointerAt = { x: e.clientX, y: e.clientY };
       });
+    });
+    // A resize, a turned phone and a zoom all change the page's area: the program keeps its
+    // windows inside it, and the page its own message box.
+    window.addEventListener('resize', function () {
+      VK.areaChanged();
+      VK.post([VK.AREA, 0]);
     });
   }
   // The layout is measured in the page's fonts: they are asked for now, while the program

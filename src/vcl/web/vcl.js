@@ -466,14 +466,43 @@ var VK = {
       if (!(t.closest('input, button, label.vk-radio'))) e.preventDefault();
     });
     form.addEventListener('focusin', function (e) {
-      if (e.target !== form) form.vkLastFocus = e.target;
+      if (e.target !== form && !e.target.closest('.vk-menu')) form.vkLastFocus = e.target;
       VK.raise(form);
+    });
+    // The title bar's menu is the window menu; the page's own menu has no place in a window.
+    form.addEventListener('contextmenu', function (e) {
+      e.preventDefault();
+      if (e.target.closest('.vk-menu')) return;
+      // One the keyboard asked for, that its keydown did not already open (VK.formKey).
+      if (!e.pointerType) VK.openMenu(form, id);
+      else if (e.target.closest('.vk-titlebar') && !e.target.closest('.vk-box'))
+        VK.openMenu(form, id, e.clientX, e.clientY);
     });
     VK.dragging(form, id);
   },
 
+  // The keys that open the window menu of the window with the focus. The desktop's is
+  // Alt+Space, which seldom reaches a page: on Linux the window manager takes it for the
+  // browser's own window menu (openbox, GNOME and KDE bind it so), and Chromium on Windows
+  // drops its keydown so that the system menu opens. Shift+F10 and the context-menu key, the
+  // keys of a menu for what has the focus, the browser gives to the page; the windows'
+  // controls have no menu of their own, so in a window they open its menu.
+  menuKey: function (e) {
+    if (e.ctrlKey || e.metaKey) return false;
+    return e.key === ' ' && e.altKey && !e.shiftKey ||
+      e.key === 'F10' && e.shiftKey && !e.altKey || e.key === 'ContextMenu';
+  },
+
   formKey: function (form, e) {
-    if (e.key === 'Escape') {
+    if (VK.menuKey(e)) {
+      e.preventDefault();
+      VK.openMenu(form, form.vkId);
+    } else if (e.key === 'F4' && e.altKey && !e.ctrlKey && !e.shiftKey && !e.metaKey) {
+      // The browser keeps Alt+F4 for its own window; where it does not, the page's window
+      // closes, as on the desktop.
+      e.preventDefault();
+      if (!form.vkClose.hidden) VK.post([VK.CLOSE, form.vkId]);
+    } else if (e.key === 'Escape') {
       e.preventDefault();
     } else if (e.key === 'Enter') {
       // Enter presses a focused push button; elsewhere it does nothing.
@@ -501,6 +530,115 @@ var VK = {
       stops.push(el);
     }
     return stops;
+  },
+
+  // ---- the window menu -------------------------------------------------------------------
+
+  // The window's menu, as the desktop's: «Восстановить» (greyed, as for a window neither
+  // minimized nor maximized), «Свернуть» and «Закрыть», each where the window has the box. It
+  // opens under the title bar's left end, or at `x`, `y` on the page (a press on the title
+  // bar), and takes the focus, which goes back where it was when it closes.
+  openMenu: function (form, id, x, y) {
+    if (form.vkMenu || !form.open || form.inert) return;
+    var menu = VK.make('div', 'vk-menu', form);
+    menu.setAttribute('role', 'menu');
+    menu.setAttribute('aria-labelledby', form.vkCaption.id);
+    var from = document.activeElement;
+    var entries = [
+      { label: 'Восстановить', enabled: false },
+      { label: 'Свернуть', enabled: !form.vkMinimize.hidden, run: VK.minimize },
+      null,
+      { label: 'Закрыть', shortcut: 'Alt+F4', enabled: !form.vkClose.hidden,
+        run: function () { VK.post([VK.CLOSE, id]); } },
+    ];
+    var items = [];
+    entries.forEach(function (entry) {
+      if (!entry) {
+        VK.make('div', 'vk-separator', menu).setAttribute('role', 'separator');
+        return;
+      }
+      var item = VK.make('div', 'vk-menuitem', menu);
+      item.setAttribute('role', 'menuitem');
+      item.tabIndex = -1;
+      VK.make('span', '', item).textContent = entry.label;
+      if (entry.shortcut) {
+        var keys = VK.make('span', 'vk-shortcut', item);
+        keys.textContent = entry.shortcut;
+        keys.setAttribute('aria-hidden', 'true');
+        item.setAttribute('aria-keyshortcuts', entry.shortcut);
+      }
+      if (!entry.enabled) item.setAttribute('aria-disabled', 'true');
+      item.vkEntry = entry;
+      items.push(item);
+    });
+    form.vkMenu = menu;
+
+    var close = function (refocus) {
+      if (form.vkMenu !== menu) return;
+      form.vkMenu = null;
+      document.removeEventListener('pointerdown', outside, true);
+      var hadFocus = menu.contains(document.activeElement);
+      menu.remove();
+      if (refocus && hadFocus) {
+        if (from && from.isConnected && form.contains(from)) from.focus({ preventScroll: true });
+        else VK.focusIn(form);
+      }
+    };
+    var choose = function (item) {
+      var entry = item.vkEntry;
+      if (!entry.enabled) return;
+      close(true);
+      entry.run();
+    };
+    var outside = function (e) {
+      if (!menu.contains(e.target)) close(false);
+    };
+    var move = function (to) {
+      items[(to + items.length) % items.length].focus({ preventScroll: true });
+    };
+    menu.vkClose = close;
+    document.addEventListener('pointerdown', outside, true);
+    menu.addEventListener('focusout', function (e) {
+      if (!e.relatedTarget || !menu.contains(e.relatedTarget)) close(false);
+    });
+    menu.addEventListener('keydown', function (e) {
+      var at = items.indexOf(document.activeElement);
+      var key = e.key;
+      e.preventDefault();
+      e.stopPropagation();
+      if (key === 'ArrowDown') move(at + 1);
+      else if (key === 'ArrowUp') move(at < 0 ? -1 : at - 1);
+      else if (key === 'Home') move(0);
+      else if (key === 'End') move(-1);
+      else if (key === 'Enter' || key === ' ') { if (at >= 0) choose(items[at]); }
+      else if (key === 'Escape' || key === 'Tab' || key === 'Alt' || key === 'F10' && !e.shiftKey)
+        close(true);
+    });
+    menu.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+    menu.addEventListener('pointerover', function (e) {
+      var item = e.target.closest('.vk-menuitem');
+      if (item) item.focus({ preventScroll: true });
+    });
+    menu.addEventListener('click', function (e) {
+      var item = e.target.closest('.vk-menuitem');
+      if (item) choose(item);
+    });
+
+    // At the point, or under the title bar; on the page whole where it has the room.
+    var box = form.getBoundingClientRect();
+    var bar = form.querySelector('.vk-titlebar').getBoundingClientRect();
+    var left = x === undefined ? bar.left : x, top = y === undefined ? bar.bottom : y;
+    var page = document.documentElement;
+    left = Math.max(0, Math.min(left, page.clientWidth - menu.offsetWidth));
+    top = Math.max(0, Math.min(top, page.clientHeight - menu.offsetHeight));
+    menu.style.left = Math.round(left - box.left) + 'px';
+    menu.style.top = Math.round(top - box.top) + 'px';
+    var first = items.filter(function (item) { return item.vkEntry.enabled; })[0] || items[0];
+    first.focus({ preventScroll: true });
+  },
+
+  closeMenu: function (form) {
+    if (form.vkMenu) form.vkMenu.vkClose(false);
   },
 
   // The title bar moves the window, with any pointer.
@@ -557,6 +695,7 @@ var VK = {
 
   hide: function (id) {
     var form = VK.els[id];
+    VK.closeMenu(form);
     if (form.open) form.close();
     if (VK.minimized) {
       VK.minimized = VK.minimized.filter(function (m) { return m.form !== form; });
@@ -573,10 +712,10 @@ var VK = {
   },
 
   // The focus goes where it last was in the window, or to its first tab stop, or to the
-  // window itself.
-  focusIn: function (form) {
+  // window itself; if it is in the window already, it stays, unless `back` says it goes back.
+  focusIn: function (form, back) {
     var active = document.activeElement;
-    if (active && active !== form && form.contains(active)) return;
+    if (!back && active && active !== form && form.contains(active)) return;
     var last = form.vkLastFocus;
     var stops = VK.tabStops(form);
     var to = last && last.isConnected && form.contains(last) && !last.closest('[hidden]') &&
@@ -585,6 +724,7 @@ var VK = {
   },
 
   setInert: function (id, inert) {
+    if (inert) VK.closeMenu(VK.els[id]);
     VK.els[id].inert = !!inert;
   },
 
@@ -626,6 +766,7 @@ var VK = {
     for (var i = 1; i < VK.els.length; i++) {
       var form = VK.els[i];
       if (form && form.vkForm && form.open) {
+        VK.closeMenu(form);
         shown.push({ form: form, modal: form.matches(':modal'), z: +form.style.zIndex || 0 });
         form.close();
       }
@@ -644,11 +785,14 @@ var VK = {
     for (var i = 0; i < shown.length; i++) {
       var form = shown[i].form;
       if (!form.isConnected || form.open) continue;
+      // A dialog's showing focuses its first control: the focus goes back where it was.
+      var last = form.vkLastFocus;
       if (shown[i].modal) form.showModal();
       else form.show();
+      form.vkLastFocus = last;
       VK.raise(form);
     }
-    if (shown.length) VK.focusIn(shown[shown.length - 1].form);
+    if (shown.length) VK.focusIn(shown[shown.length - 1].form, true);
     VK.updateTaskbar();
   },
 

@@ -50,24 +50,27 @@ const landUnderPointer = async (page, da) => {
   throw new Error('«Да» never landed under the pointer');
 };
 
-// A point of the control that nothing lies over («Нет» lies over «Да» where they overlap):
-// its centre if that is free, else the first free point of a grid over it.
-const visiblePoint = async (page, locator) => {
+// A point of the control that nothing lies over («Нет» lies over «Да» where they overlap),
+// other than `avoid`: its centre if that is free, else the first free point of a grid over
+// it; null if nothing of it is free.
+const freePoint = async (locator, avoid = null) => {
   const at = await centre(locator);
-  const free = await locator.evaluate((el, centrePoint) => {
+  return locator.evaluate((el, { centrePoint, avoid }) => {
     const mine = (x, y) => {
+      if (avoid && x === avoid.x && y === avoid.y) return false;
       const hit = document.elementFromPoint(x, y);
       return hit === el || el.contains(hit);
     };
     if (mine(centrePoint.x, centrePoint.y)) return centrePoint;
     const r = el.getBoundingClientRect();
-    for (let y = r.top + 2; y < r.bottom - 1; y += 3)
-      for (let x = r.left + 2; x < r.right - 1; x += 3)
+    for (let y = Math.ceil(r.top) + 2; y < r.bottom - 1; y += 3)
+      for (let x = Math.ceil(r.left) + 2; x < r.right - 1; x += 3)
         if (mine(x, y)) return { x, y };
     return null;
-  }, at);
-  return free || at;
+  }, { centrePoint: at, avoid });
 };
+
+const visiblePoint = async (page, locator) => (await freePoint(locator)) || centre(locator);
 
 // Moves the pointer onto a point of the control that nothing lies over; the point.
 let pointer = { x: -1, y: -1 };
@@ -172,9 +175,15 @@ async function phone(browser, url) {
   await shot(page, 'phone-prompt');
   const da = control(page, 'SpeedButton1');
   let missed = 0;
+  // A finger lifted and put down again on the very pixel it left moves nothing, so «Да» may
+  // stay; and where «Нет» covers all of «Да», there is nothing of it to tap.
+  let last = null;
   for (let i = 0; i < 10; i++) {
-    const at = await visiblePoint(page, da);
-    await page.touchscreen.tap(at.x, at.y);
+    const at = await freePoint(da, last);
+    if (at) {
+      await page.touchscreen.tap(at.x, at.y);
+      last = at;
+    }
     if (await prompt.isVisible()) missed += 1;
   }
   check('ten taps aimed at «Да» press nothing', missed === 10);

@@ -17,6 +17,10 @@ var VK = {
   wakeUp: null, // resumes the waiting loop
   z: 1, // the stacking of the windows, the last one raised on top
   frame: { left: 3, top: 22, right: 3, bottom: 3 }, // a window's frame around its client area
+  // The title-bar boxes' glyphs, in pixels of an 8 by 7 grid.
+  MINIMIZE_GLYPH: 'M0 5h6v2h-6z',
+  CLOSE_GLYPH: 'M0 0h2v1h-2zM6 0h2v1h-2zM1 1h2v1h-2zM5 1h2v1h-2zM2 2h4v1h-4zM3 3h2v1h-2z' +
+    'M2 4h4v1h-4zM1 5h2v1h-2zM5 5h2v1h-2zM0 6h2v1h-2zM6 6h2v1h-2z',
   ended: false,
 
   post: function (event) {
@@ -70,6 +74,37 @@ var VK = {
     return el;
   },
 
+  // Gives the element its bevel (vcl.css): the outer ring its own, the inner one an edge's
+  // inside it, which stays its last child.
+  bevel: function (el) {
+    el.classList.add('vk-bevel');
+    el.vkEdge = VK.make('span', 'vk-edge');
+    el.vkEdge.setAttribute('aria-hidden', 'true');
+    el.appendChild(el.vkEdge);
+    return el;
+  },
+
+  // A title-bar box, its glyph drawn in its text colour from `path` (8 by 7 pixels), and
+  // the wider area that takes a finger.
+  box: function (cls, label, path, bar) {
+    var box = VK.make('div', 'vk-box ' + cls, bar);
+    box.setAttribute('role', 'button');
+    box.setAttribute('aria-label', label);
+    var ns = 'http://www.w3.org/2000/svg';
+    var glyph = document.createElementNS(ns, 'svg');
+    glyph.setAttribute('class', 'vk-glyph');
+    glyph.setAttribute('viewBox', '0 0 8 7');
+    glyph.setAttribute('shape-rendering', 'crispEdges');
+    glyph.setAttribute('aria-hidden', 'true');
+    var shape = document.createElementNS(ns, 'path');
+    shape.setAttribute('d', path);
+    glyph.appendChild(shape);
+    box.appendChild(glyph);
+    VK.bevel(box);
+    VK.make('span', 'vk-hit', box);
+    return box;
+  },
+
   desktop: function () {
     var desktop = document.getElementById('vk-desktop');
     if (!desktop) {
@@ -116,14 +151,14 @@ var VK = {
         el.vkText.setAttribute('aria-hidden', 'true');
         break;
       case 3: // button
-        el = VK.make('button', 'vk-control vk-button', parent);
+        el = VK.bevel(VK.make('button', 'vk-control vk-button', parent));
         el.type = 'button';
         break;
       case 4: // panel
         el = VK.make('div', 'vk-control vk-panel', parent);
         break;
       case 5: // speed button
-        el = VK.make('button', 'vk-control vk-button vk-speed', parent);
+        el = VK.bevel(VK.make('button', 'vk-control vk-button vk-speed', parent));
         el.type = 'button';
         el.tabIndex = -1;
         break;
@@ -289,7 +324,10 @@ var VK = {
       el.vkText.textContent = text;
       el.vkInput.setAttribute('aria-label', text);
     }
-    else el.textContent = text;
+    else {
+      el.textContent = text;
+      if (el.vkEdge) el.appendChild(el.vkEdge);
+    }
     if (el.vkKind === 5) el.setAttribute('aria-label', text);
   },
 
@@ -431,20 +469,17 @@ var VK = {
   // ---- the windows -----------------------------------------------------------------------
 
   createForm: function () {
-    var form = VK.make('dialog', 'vk-form', VK.desktop());
+    var form = VK.bevel(VK.make('dialog', 'vk-form', VK.desktop()));
     form.vkForm = true;
     form.tabIndex = -1;
     form.setAttribute('closedby', 'none');
     form.setAttribute('autofocus', '');
     var bar = VK.make('div', 'vk-titlebar', form);
     form.vkCaption = VK.make('span', 'vk-caption', bar);
-    form.vkMinimize = VK.make('div', 'vk-box vk-minimize', bar);
-    form.vkMinimize.setAttribute('role', 'button');
-    form.vkMinimize.setAttribute('aria-label', 'Свернуть');
-    form.vkClose = VK.make('div', 'vk-box vk-close', bar);
-    form.vkClose.setAttribute('role', 'button');
-    form.vkClose.setAttribute('aria-label', 'Закрыть');
+    form.vkMinimize = VK.box('vk-minimize', 'Свернуть', VK.MINIMIZE_GLYPH, bar);
+    form.vkClose = VK.box('vk-close', 'Закрыть', VK.CLOSE_GLYPH, bar);
     form.vkClient = VK.make('div', 'vk-client', form);
+    form.appendChild(form.vkEdge);
     // What comes into view in a shown window (a verdict's panel) is read out.
     form.vkClient.setAttribute('aria-live', 'polite');
     var id = VK.add(form);
@@ -817,6 +852,7 @@ var VK = {
       button.id = 'vk-taskbar-button';
       VK.make('img', '', button).src = VK.icon();
       VK.make('span', '', button);
+      VK.bevel(button);
       button.addEventListener('click', VK.restore);
     }
     bar.querySelector('span').textContent = VK.taskbarTitle || document.title;
@@ -826,7 +862,7 @@ var VK = {
   // The page's own message box: `title`, `text` and OK, over everything; the loop runs until
   // it is answered (ANSWERED).
   message: function (title, text) {
-    var box = VK.make('dialog', 'vk-form vk-message', VK.desktop());
+    var box = VK.bevel(VK.make('dialog', 'vk-form vk-message', VK.desktop()));
     box.setAttribute('closedby', 'none');
     box.tabIndex = -1;
     var bar = VK.make('div', 'vk-titlebar', box);
@@ -834,9 +870,7 @@ var VK = {
     caption.textContent = title;
     caption.id = 'vk-message-caption';
     box.setAttribute('aria-labelledby', caption.id);
-    var close = VK.make('div', 'vk-box vk-close', bar);
-    close.setAttribute('role', 'button');
-    close.setAttribute('aria-label', 'Закрыть');
+    var close = VK.box('vk-close', 'Закрыть', VK.CLOSE_GLYPH, bar);
     var client = VK.make('div', 'vk-client', box);
     VK.make('div', 'vk-critical', client);
     var body = VK.make('div', 'vk-message-text', client);
@@ -846,6 +880,8 @@ var VK = {
     var ok = VK.make('button', 'vk-button', client);
     ok.type = 'button';
     ok.textContent = 'OK';
+    VK.bevel(ok);
+    box.appendChild(box.vkEdge);
     var from = document.activeElement;
     var answer = function () {
       if (!box.isConnected) return;
@@ -896,6 +932,7 @@ var VK = {
       var line = VK.make('p', 'vk-error', VK.desktop());
       line.setAttribute('role', 'alert');
       line.textContent = VK.lastError;
+      VK.bevel(line);
     }
     window.dispatchEvent(new CustomEvent('vokrinta-exit', { detail: status }));
   },

@@ -102,7 +102,7 @@ async function parts(page) {
     };
     const edges = (el) => {
       const r = rect(el);
-      const own = ([x, y]) => el.contains(document.elementFromPoint(x + 0.5, y + 0.5));
+      const own = ([x, y]) => el.contains(document.elementFromPoint(x, y));
       const sides = {
         top: along(r.left, r.right).map((x) => [[x, r.top], [x, r.top - 1]]),
         bottom: along(r.left, r.right).map((x) => [[x, r.bottom - 1], [x, r.bottom]]),

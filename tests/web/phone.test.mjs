@@ -4,7 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { load } from './forms.mjs';
+import { decodePng } from './png.mjs';
 import { until, usingProgram } from './program.mjs';
+import { launch, openProgram, serve } from './site.mjs';
 
 const SCREEN = { width: 390, height: 844 };
 const program = usingProgram({
@@ -70,4 +72,82 @@ test('taps work the quiz: a choice, its verdict, the prompt and the end', async 
   await user.page.touchscreen.tap(x, y);
   await until(() => user.page.evaluate(() => document.documentElement.dataset.exitStatus === '0'),
     'the program to end with status 0');
+});
+
+// Where a finger takes each of a window's title-bar boxes: the points of the page, 20 pixels
+// round the drawn box, whose element is the box or lies in it; their bounding rectangle, and
+// whether it is whole (every point in it the box's).
+async function boxAreas(page, form) {
+  return page.evaluate((form) => [...document.querySelectorAll(
+    `dialog[data-name="${form}"] .vk-box`)].map((box) => {
+    const r = box.getBoundingClientRect();
+    const hits = [];
+    for (let y = Math.floor(r.top) - 20; y < r.bottom + 20; y++) {
+      for (let x = Math.floor(r.left) - 20; x < r.right + 20; x++) {
+        const el = document.elementFromPoint(x, y);
+        if (el && box.contains(el)) hits.push([x, y]);
+      }
+    }
+    const xs = hits.map(([x]) => x), ys = hits.map(([, y]) => y);
+    const area = { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs) + 1,
+      bottom: Math.max(...ys) + 1 };
+    return {
+      name: box.getAttribute('aria-label'),
+      drawn: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+      area,
+      whole: hits.length === (area.right - area.left) * (area.bottom - area.top),
+    };
+  }), form);
+}
+
+function checkAreas(areas, form) {
+  for (const { name, drawn, area, whole } of areas) {
+    const what = `${form}'s «${name}»`;
+    assert.ok(area.right - area.left >= 24 && area.bottom - area.top >= 24,
+      `${what} takes a finger over ${area.right - area.left} x ${area.bottom - area.top} pixels`);
+    assert.ok(whole, `${what}'s area has holes`);
+    // The minimize box leaves its last column of pixels to the close box beside it, which has
+    // no more room to the window's edge.
+    assert.ok(area.left <= drawn.left && area.top <= drawn.top && area.right >= drawn.right - 1 &&
+      area.bottom >= drawn.bottom, `${what}'s area leaves out the box`);
+  }
+}
+
+test('each title-bar box takes a finger over 24 by 24 pixels, to its area\'s corners, and looks as on the desktop', async (t) => {
+  const user = await program.open(t);
+  const { page } = user;
+  checkAreas(await boxAreas(page, 'Form1'), 'Form1');
+
+  // The boxes look as they do with a mouse.
+  const site = await serve();
+  const desktop = await launch();
+  t.after(async () => { await desktop.close(); await site.close(); });
+  const mouse = await openProgram(desktop, site.url, { viewport: SCREEN, deviceScaleFactor: 3 });
+  for (const box of ['.vk-minimize', '.vk-close']) {
+    const selector = `dialog[data-name="Form1"] ${box}`;
+    const looks = await Promise.all([page, mouse].map(async (p) => {
+      const r = await p.locator(selector).evaluate((el) => {
+        const b = el.getBoundingClientRect();
+        return { x: b.left - 2, y: b.top - 2, width: b.width + 4, height: b.height + 4 };
+      });
+      return { r, image: decodePng(await p.screenshot({ clip: r })) };
+    }));
+    assert.deepEqual(looks[0].r, looks[1].r, `${box} lies elsewhere`);
+    assert.ok(looks[0].image.pixels.equals(looks[1].image.pixels), `${box} looks otherwise`);
+  }
+
+  await tap(user, 'Form1', 'Button2');
+  await until(() => user.isOpen('Form2'), 'the prompt to open');
+  const [minimize, close] = await boxAreas(page, 'Form2');
+  checkAreas([minimize, close], 'Form2');
+  // A tap in the corner of each area, away from the box, is the box's.
+  await page.touchscreen.tap(minimize.area.left + 0.5, minimize.area.bottom - 0.5);
+  await page.waitForSelector('#vk-taskbar:not([hidden])');
+  assert.equal(await user.isOpen('Form2'), false, 'the minimize box put nothing away');
+  const { x, y } = await user.centre(page.locator('#vk-taskbar-button'));
+  await page.touchscreen.tap(x, y);
+  await until(() => user.isOpen('Form2'), 'the prompt to come back');
+  await page.touchscreen.tap(close.area.right - 0.5, close.area.top + 0.5);
+  await until(async () => !await user.isOpen('Form2'), 'the close box to close the prompt');
+  assert.equal(await user.isOpen('Form1'), true);
 });

@@ -3,10 +3,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 
-import { until, usingProgram } from './program.mjs';
+import { noAxeViolations, until, usingProgram } from './program.mjs';
 import { verdictOf } from './quiz.mjs';
 
 const program = usingProgram();
@@ -110,31 +108,5 @@ test('a press with no pointer (element.click()) works each control, and does not
     'the program to end with status 0');
 });
 
-// axe-core (pinned in package-lock.json) finds nothing to fault on the question, the verdict
-// and the prompt, in the page's colours and in forced colours.
-test('axe-core finds no violation in the question, the verdict and the prompt, in either colours', async (t) => {
-  const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-  const states = {
-    question: async () => {},
-    verdict: async (user) => {
-      await user.click('Form1', 'Button1');
-      await until(() => user.verdict(), 'the verdict');
-    },
-    prompt: (user) => user.openPrompt(),
-  };
-  for (const forcedColors of ['none', 'active']) {
-    for (const [name, act] of Object.entries(states)) {
-      await t.test(`${name}, forced colours ${forcedColors}`, async (t) => {
-        const user = await program.open(t);
-        await user.page.emulateMedia({ forcedColors });
-        await act(user);
-        await user.settle();
-        await user.page.addScriptTag({ content: axe });
-        const violations = await user.page.evaluate(async () =>
-          (await window.axe.run(document)).violations.map((v) =>
-            `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-        assert.deepEqual(violations, []);
-      });
-    }
-  }
-});
+test('axe-core finds no violation in the question, the verdict and the prompt, in either colours', (t) =>
+  noAxeViolations(t, program));

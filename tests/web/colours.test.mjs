@@ -166,38 +166,40 @@ test('in the page\'s colours each state looks as its reference does, pixel for p
   }
 });
 
-test('in forced colours every window, title bar, button and box shows its edges', async (t) => {
+test('in forced colours, light and dark, every window, title bar, button and box shows its edges', async (t) => {
   mkdirSync(OUT, { recursive: true });
-  for (const state of states) {
-    await t.test(state.name, async (t) => {
-      const user = await program.open(t);
-      await user.page.emulateMedia({ forcedColors: 'active' });
-      await state.act(user);
-      const png = await shot(user);
-      writeFileSync(join(OUT, `${state.name}-forced.png`), png);
-      const image = decodePng(png);
-      const { windows, others } = await parts(user.page);
-      assert.ok(windows.length + others.length > 0, 'nothing is shown');
-      for (const part of others) assert.deepEqual(unseenEdges(image, part), [], part.name);
-      for (const form of windows) {
-        assert.deepEqual(unseenEdges(image, form.frame), [], `${form.name}'s frame`);
-        for (const b of [...form.buttons, ...form.boxes])
-          assert.deepEqual(unseenEdges(image, b), [], `${form.name}'s ${b.name}`);
-        // The title bar is set off from the client area: by its fill or by a line under it.
-        const face = pixelAt(image, form.client.left + 1, form.client.top + 1);
-        const bar = pixelAt(image, form.bar.left + 1, form.bar.top + 1);
-        const line = pixelAt(image, form.bar.left + 1, form.client.top - 1);
-        assert.ok(!same(bar, face) || !same(line, face), `${form.name}'s title bar does not show`);
-        // And each box its glyph.
-        for (const b of form.boxes) {
-          let ink = false;
-          const fill = pixelAt(image, b.left + 2, b.top + 2);
-          for (let y = b.top + 2; y < b.bottom - 2; y++)
-            for (let x = b.left + 2; x < b.right - 2; x++)
-              ink ||= !same(pixelAt(image, x, y), fill);
-          assert.ok(ink, `${form.name}'s ${b.name} box has no glyph`);
+  for (const colorScheme of ['light', 'dark']) {
+    for (const state of states) {
+      await t.test(`${state.name}, ${colorScheme}`, async (t) => {
+        const user = await program.open(t);
+        await user.page.emulateMedia({ forcedColors: 'active', colorScheme });
+        await state.act(user);
+        const png = await shot(user);
+        writeFileSync(join(OUT, `${state.name}-forced-${colorScheme}.png`), png);
+        const image = decodePng(png);
+        const { windows, others } = await parts(user.page);
+        assert.ok(windows.length + others.length > 0, 'nothing is shown');
+        for (const part of others) assert.deepEqual(unseenEdges(image, part), [], part.name);
+        for (const form of windows) {
+          assert.deepEqual(unseenEdges(image, form.frame), [], `${form.name}'s frame`);
+          for (const b of [...form.buttons, ...form.boxes])
+            assert.deepEqual(unseenEdges(image, b), [], `${form.name}'s ${b.name}`);
+          // The title bar is set off from the client area: by its fill or by a line under it.
+          const face = pixelAt(image, form.client.left + 1, form.client.top + 1);
+          const bar = pixelAt(image, form.bar.left + 1, form.bar.top + 1);
+          const line = pixelAt(image, form.bar.left + 1, form.client.top - 1);
+          assert.ok(!same(bar, face) || !same(line, face), `${form.name}'s title bar does not show`);
+          // And each box its glyph.
+          for (const b of form.boxes) {
+            let ink = false;
+            const fill = pixelAt(image, b.left + 2, b.top + 2);
+            for (let y = b.top + 2; y < b.bottom - 2; y++)
+              for (let x = b.left + 2; x < b.right - 2; x++)
+                ink ||= !same(pixelAt(image, x, y), fill);
+            assert.ok(ink, `${form.name}'s ${b.name} box has no glyph`);
+          }
         }
-      }
-    });
+      });
+    }
   }
 });

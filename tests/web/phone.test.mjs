@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 
 import { load } from './forms.mjs';
 import { decodePng } from './png.mjs';
-import { until, usingProgram } from './program.mjs';
+import { noAxeViolations, until, usingProgram } from './program.mjs';
 import { launch, openProgram, serve } from './site.mjs';
 
 const SCREEN = { width: 390, height: 844 };
@@ -151,3 +151,6 @@ test('each title-bar box takes a finger over 24 by 24 pixels, to its area\'s cor
   await until(async () => !await user.isOpen('Form2'), 'the close box to close the prompt');
   assert.equal(await user.isOpen('Form1'), true);
 });
+
+test('axe-core finds no violation on the phone in the question, the verdict and the prompt, in either colours', (t) =>
+  noAxeViolations(t, program));

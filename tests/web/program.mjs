@@ -3,6 +3,8 @@
 // user sees of them read back from the page.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { after, before } from 'node:test';
 
 import { launch, openProgramIn, serve } from './site.mjs';
@@ -177,4 +179,34 @@ export function yesPointOf(yes, no, avoid = null) {
     }
   }
   return best && { x: best.x, y: best.y };
+}
+
+// axe-core (pinned in package-lock.json) finds nothing to fault on the question, the verdict
+// and the prompt, in the page's colours and in forced colours: a subtest of `t` each, on
+// `program`'s pages.
+export async function noAxeViolations(t, program) {
+  const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  const states = {
+    question: async () => {},
+    verdict: async (user) => {
+      await user.click('Form1', 'Button1');
+      await until(() => user.verdict(), 'the verdict');
+    },
+    prompt: (user) => user.openPrompt(),
+  };
+  for (const forcedColors of ['none', 'active']) {
+    for (const [name, act] of Object.entries(states)) {
+      await t.test(`${name}, forced colours ${forcedColors}`, async (t) => {
+        const user = await program.open(t);
+        await user.page.emulateMedia({ forcedColors });
+        await act(user);
+        await user.settle();
+        await user.page.addScriptTag({ content: axe });
+        const violations = await user.page.evaluate(async () =>
+          (await window.axe.run(document)).violations.map((v) =>
+            `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+        assert.deepEqual(violations, []);
+      });
+    }
+  }
 }

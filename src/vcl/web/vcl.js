@@ -84,21 +84,32 @@ var VK = {
     return el;
   },
 
+  // A picture of `width` by `height` pixels drawn from `shapes` ([tag, attributes] each), in
+  // the page itself rather than from a file or a data: URL.
+  svg: function (cls, width, height, shapes) {
+    var ns = 'http://www.w3.org/2000/svg';
+    var svg = document.createElementNS(ns, 'svg');
+    svg.setAttribute('class', cls);
+    svg.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
+    svg.setAttribute('width', width);
+    svg.setAttribute('height', height);
+    svg.setAttribute('aria-hidden', 'true');
+    shapes.forEach(function (shape) {
+      var el = document.createElementNS(ns, shape[0]);
+      for (var name in shape[1]) el.setAttribute(name, shape[1][name]);
+      svg.appendChild(el);
+    });
+    return svg;
+  },
+
   // A title-bar box, its glyph drawn in its text colour from `path` (8 by 7 pixels), and
   // the wider area that takes a finger.
   box: function (cls, label, path, bar) {
     var box = VK.make('div', 'vk-box ' + cls, bar);
     box.setAttribute('role', 'button');
     box.setAttribute('aria-label', label);
-    var ns = 'http://www.w3.org/2000/svg';
-    var glyph = document.createElementNS(ns, 'svg');
-    glyph.setAttribute('class', 'vk-glyph');
-    glyph.setAttribute('viewBox', '0 0 8 7');
+    var glyph = VK.svg('vk-glyph', 8, 7, [['path', { d: path }]]);
     glyph.setAttribute('shape-rendering', 'crispEdges');
-    glyph.setAttribute('aria-hidden', 'true');
-    var shape = document.createElementNS(ns, 'path');
-    shape.setAttribute('d', path);
-    glyph.appendChild(shape);
     box.appendChild(glyph);
     VK.bevel(box);
     VK.make('span', 'vk-hit', box);
@@ -872,7 +883,10 @@ var VK = {
     box.setAttribute('aria-labelledby', caption.id);
     var close = VK.box('vk-close', 'Закрыть', VK.CLOSE_GLYPH, bar);
     var client = VK.make('div', 'vk-client', box);
-    VK.make('div', 'vk-critical', client);
+    client.appendChild(VK.svg('vk-critical', 32, 32, [
+      ['circle', { cx: 16, cy: 16, r: 14, fill: '#e00000', stroke: '#800000' }],
+      ['path', { d: 'M10 10l12 12M22 10l-12 12', stroke: 'white', 'stroke-width': 3 }],
+    ]));
     var body = VK.make('div', 'vk-message-text', client);
     body.textContent = text;
     box.setAttribute('aria-describedby', 'vk-message-text');

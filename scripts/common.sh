@@ -42,8 +42,9 @@ VK_ATSPI_PACKAGES=(at-spi2-core python3-pyatspi dbus-daemon)
 VK_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 # shellcheck disable=SC2034
 # What the test that the program leaves nothing behind needs: strace, a private session bus,
-# and dbus-x11, with which libdbus could start a bus of its own.
-VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3)
+# and dbus-x11, with which libdbus could start a bus of its own; unshare (util-linux) for a
+# private /tmp.
+VK_TRACE_PACKAGES=(strace dbus-daemon dbus-x11 python3 util-linux)
 # shellcheck disable=SC2034
 # What bench/run needs on top of the build's: a private X server, the probe's X libraries
 # (XTest, DAMAGE, XFixes), strace for the idle system calls; and perf, for a look at where

@@ -8,6 +8,10 @@
 #
 # Each case sets up the session differently:
 #   no bus, no runtime directory   XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS unset
+#   no private directory at all    the same, with a home directory of mode 0755 and, in a
+#                                  mount namespace of its own (unshare, as any user), an
+#                                  empty /tmp and /run/user: no directory that Qt would take
+#                                  for a runtime directory, so Qt would make /tmp/runtime-USER
 #   the runtime directory's bus    a session bus at $XDG_RUNTIME_DIR/bus, no address given
 #   a bus given by its address     DBUS_SESSION_BUS_ADDRESS set, XDG_RUNTIME_DIR unset
 #
@@ -123,15 +127,38 @@ EOF
     fi
 }
 
+# The program under strace (TRACE BINARY) in a private /tmp and /run/user, with a home
+# directory of mode 0755 in it; the trace is written inside and copied out to TRACE at the
+# end, since TRACE may be under the /tmp that is hidden. X clients find Xvfb's abstract
+# socket, which is not a file.
+PRIVATE_RUN='
+trace="$1" binary="$2"
+mount -t tmpfs -o mode=1777 vokrinta-tmp /tmp || exit 125
+if [[ -d /run/user ]]; then mount -t tmpfs -o mode=755 vokrinta-run /run/user || exit 125; fi
+mkdir -m 755 /tmp/home || exit 125
+status=0
+HOME=/tmp/home strace -f -qq -o /tmp/trace -e trace=%file,%process,%network "$binary" 9>&- ||
+    status=$?
+cat /tmp/trace >&9
+exit $status
+'
+
 # run_case NAME: runs the session with the environment the case has set up in CASE_ENV
-# (env arguments), allowing the sockets in CASE_SOCKETS besides the display's.
+# (env arguments), allowing the sockets in CASE_SOCKETS besides the display's; with
+# CASE_PRIVATE=1, in a private /tmp and /run/user (PRIVATE_RUN).
 run_case() {
     local name="$1" main prompt status i x y display
     echo "--- $name"
     local trace="$OUTDIR/$name.trace"
     display="$(sed -n 1p "$WORK/display")"
-    (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" strace -f -qq -o "$trace" \
-        -e trace=%file,%process,%network "$BINARY") >"$OUTDIR/$name.log" 2>&1 &
+    if [[ "${CASE_PRIVATE:-0}" == 1 ]]; then
+        (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" unshare --map-current-user --mount \
+            bash -c "$PRIVATE_RUN" private-run "$trace" "$BINARY" 9>"$trace") \
+            >"$OUTDIR/$name.log" 2>&1 &
+    else
+        (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" strace -f -qq -o "$trace" \
+            -e trace=%file,%process,%network "$BINARY") >"$OUTDIR/$name.log" 2>&1 &
+    fi
     APP_PID=$!
 
     if ! main="$(vk_wait_window "Вокринта" "$APP_PID")"; then
@@ -185,6 +212,23 @@ if start_session; then
     CASE_ENV=(-u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS HOME="$WORK/home")
     CASE_SOCKETS=()
     run_case no-bus
+fi
+cleanup
+
+if start_session; then
+    CASE_ENV=(-u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u TMPDIR)
+    # Naming Qt's fallback takes the user's name, which glibc first asks the name service
+    # cache for (there is none here).
+    CASE_SOCKETS=(/var/run/nscd/socket /run/nscd/socket) CASE_PRIVATE=1
+    run_case no-private-directory
+    CASE_PRIVATE=0
+    # Qt says where it would have made one, even when it makes none.
+    if grep -q 'QStandardPaths' "$OUTDIR/no-private-directory.log"; then
+        fail "no-private-directory: Qt's words on its runtime directory reached the user:"
+        grep 'QStandardPaths' "$OUTDIR/no-private-directory.log" | head -n 3 | sed 's/^/    /'
+    else
+        pass "no-private-directory: nothing said of a runtime directory"
+    fi
 fi
 cleanup
 

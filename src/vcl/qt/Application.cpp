@@ -36,6 +36,7 @@ namespace {
 // core dump behind for what is only a missing display. The user gets one line instead.
 struct StartupMessages {
     QString program; // the command's name, which the one line starts with
+    bool noRuntimeDirectory = false; // Qt was left without one on purpose (Environment.h)
     QtMessageHandler previous = nullptr;
     struct Held {
         QtMsgType type;
@@ -75,6 +76,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message)
 {
     const std::lock_guard guard(startupMessages.lock);
+    if (startupMessages.noRuntimeDirectory && isRuntimeDirectoryMessage(qPrintable(message)))
+        return;
     if (fatalByRequest(type)) {
         // The user asked for the run to stop at this message: it stops, plainly.
         std::fprintf(stderr, "%s: %s\n", qPrintable(startupMessages.program),
@@ -232,7 +235,7 @@ std::unique_ptr<Platform> start(int& argc, char** argv, const TVersionInfo& iden
     if (classic)
         QApplication::setStyle(classic);
 
-    keepToExistingPlaces();
+    startupMessages.noRuntimeDirectory = keepToExistingPlaces();
 
     // Qt decides what a display is (-platform, -display, QT_QPA_PLATFORM, DISPLAY, ...).
     startupMessages.program = QString::fromStdString(identity.internalName);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <string>
 
@@ -61,7 +62,7 @@ std::string userName()
 
 } // namespace
 
-void keepToExistingPlaces()
+bool keepToExistingPlaces()
 {
     const std::string runtime = variable("XDG_RUNTIME_DIR");
     const bool runtimeUsable = isPrivateDirectory(runtime);
@@ -83,9 +84,22 @@ void keepToExistingPlaces()
         const std::string chosen = isPrivateDirectory(systemd) ? systemd
                                    : isPrivateDirectory(home)  ? home
                                                                : temp + "/runtime-" + userName();
-        if (isPrivateDirectory(chosen))
+        if (isPrivateDirectory(chosen)) {
             ::setenv("XDG_RUNTIME_DIR", chosen.c_str(), 1);
+        } else {
+            // Qt's fallback is then /dev/null/runtime-<user>, which mkdir() refuses (ENOTDIR),
+            // for root too. The program writes no file, so it has no use for TMPDIR itself.
+            ::setenv("TMPDIR", "/dev/null", 1);
+            return true;
+        }
     }
+    return false;
+}
+
+bool isRuntimeDirectoryMessage(const char* utf8)
+{
+    static constexpr char prefix[] = "QStandardPaths: ";
+    return utf8 && std::strncmp(utf8, prefix, sizeof prefix - 1) == 0;
 }
 
 } // namespace vcl::qt

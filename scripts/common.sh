@@ -10,10 +10,11 @@ VK_BUILD_DIR="${VK_BUILD_DIR:-$VK_REPO/build}"
 # shellcheck disable=SC2034
 # What it takes to build the program, its Debian package (cpack -G DEB needs
 # dpkg-shlibdeps and file) and its tests; Qt's private headers and libwayland-client's for
-# the end of a Wayland connection (src/vcl/qt/Wayland.cpp).
+# the end of a Wayland connection (src/vcl/qt/Wayland.cpp), Xlib's for WM_NAME.
 VK_BUILD_PACKAGES=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    libx11-dev
     libwayland-dev
     librsvg2-bin fonts-liberation2 dpkg-dev file doctest-dev
 )
@@ -25,9 +26,10 @@ VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine icoutils)
 # shellcheck disable=SC2034
 # What the screen tour needs on top: Python 3, which it is written in, a private X server,
 # a window manager, pointer/keyboard driving, window inspection and screenshots; and what
-# the package test checks the package with.
+# the package test checks the package with; the locales' sources, from which the WM_NAME
+# test compiles the CP1251 and KOI8-R locales it runs in.
 VK_TOUR_PACKAGES=(python3 xvfb xauth xdotool x11-utils openbox imagemagick
-    lintian appstream desktop-file-utils man-db)
+    lintian appstream desktop-file-utils man-db locales)
 # shellcheck disable=SC2034
 # What the Wayland tour needs on top of the tour's: a compositor that runs in an X
 # window, and Qt's Wayland platform plugin (gdb to show where a program that will not end is).

@@ -35,7 +35,7 @@ namespace {
 // when it cannot, Qt gives several lines and then ends the process with abort(), leaving a
 // core dump behind for what is only a missing display. The user gets one line instead.
 struct StartupMessages {
-    QString program; // the command's name, which the one line starts with
+    QString program;                 // the command's name, which the one line starts with
     bool noRuntimeDirectory = false; // Qt was left without one on purpose (Environment.h)
     QtMessageHandler previous = nullptr;
     struct Held {

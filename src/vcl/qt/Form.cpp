@@ -226,7 +226,14 @@ bool FormWidget::event(QEvent* event)
     // The window manager may frame the window without moving it.
     if (event->type() == QEvent::WindowActivate)
         checkPlaceWithFrame();
-    return QWidget::event(event);
+    // Qt writes WM_NAME as it makes the native window (which is made by the time the window
+    // is shown, and made anew after a change of its kind) and as the title changes, before
+    // either event; the window is mapped after the Show event.
+    const bool shown = event->type() == QEvent::Show;
+    const bool handled = QWidget::event(event);
+    if (shown || event->type() == QEvent::WindowTitleChange)
+        writeLegacyTitle(*this);
+    return handled;
 }
 
 void FormWidget::checkPlaceWithFrame()

@@ -2,8 +2,12 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
+// After Qt's headers: Xlib's macros (None, Bool, Status, ...) would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <memory>
@@ -92,6 +96,27 @@ void restoreWindowFunctions(QWidget& window, const std::vector<std::uint32_t>& s
 {
     if (const std::optional<X11Window> w = x11Window(window))
         writeHints(*w, saved);
+}
+
+void writeLegacyTitle(QWidget& window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    const QWindow* handle = window.windowHandle();
+    if (!display || !handle || !window.internalWinId())
+        return;
+    // The title as Qt gave it to the window system, without the "[*]" of a modified window.
+    QByteArray title = handle->title().toUtf8();
+    char* list[] = {title.data()};
+    XTextProperty property{};
+    // A positive result counts characters the locale's charsets lack, given as Xlib's default
+    // character: as much of the title as the locale holds. A negative one is no title at all
+    // (a locale Xlib does not know), and Qt's stays.
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) < Success)
+        return;
+    XSetWMName(display, static_cast<::Window>(window.internalWinId()), &property);
+    XFree(property.value);
+    XFlush(display);
 }
 
 } // namespace vcl::qt

@@ -16,4 +16,12 @@ namespace vcl::qt {
 std::vector<std::uint32_t> blockWindowFunctions(QWidget& window);
 void restoreWindowFunctions(QWidget& window, const std::vector<std::uint32_t>& saved);
 
+// Writes the window's ICCCM title, WM_NAME, as Xlib encodes it in the locale: STRING where
+// Latin-1 holds the title, else COMPOUND_TEXT in charsets that Xlib knows for the locale
+// («Вокринта» goes as ISO 8859-5 under C and POSIX, as CP1251 under a CP1251 locale). Qt
+// hands Xlib the title as UTF-8 whatever the locale's encoding, so outside a UTF-8 locale its
+// WM_NAME is mojibake; _NET_WM_NAME, which Qt writes as UTF-8, is right and left alone.
+// Call it after Qt has written the title: once the native window exists, and on each change.
+void writeLegacyTitle(QWidget& window);
+
 } // namespace vcl::qt

@@ -8,10 +8,10 @@
 #
 # Each case sets up the session differently:
 #   no bus, no runtime directory   XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS unset
-#   no private directory at all    the same, with a home directory of mode 0755 and, in a
-#                                  mount namespace of its own (unshare, as any user), an
-#                                  empty /tmp and /run/user: no directory that Qt would take
-#                                  for a runtime directory, so Qt would make /tmp/runtime-USER
+#   no private directory at all    the same, with a home directory of mode 0755 and, in
+#                                  namespaces of its own (unshare, as any user), an empty
+#                                  /tmp and /run/user: no directory that Qt would take for
+#                                  a runtime directory, so Qt would make /tmp/runtime-USER
 #   the runtime directory's bus    a session bus at $XDG_RUNTIME_DIR/bus, no address given
 #   a bus given by its address     DBUS_SESSION_BUS_ADDRESS set, XDG_RUNTIME_DIR unset
 #
@@ -127,17 +127,23 @@ EOF
     fi
 }
 
-# The program under strace (TRACE BINARY) in a private /tmp and /run/user, with a home
-# directory of mode 0755 in it; the trace is written inside and copied out to TRACE at the
-# end, since TRACE may be under the /tmp that is hidden. X clients find Xvfb's abstract
-# socket, which is not a file.
+# The program under strace (BINARY UID, the trace to fd 9) in a private /tmp and /run/user,
+# with a home directory of mode 0755 in it. Any user can: a user namespace in which the user
+# is root mounts them (mount(8) wants root), and one inside it gives the program its own
+# user id back. BINARY and the trace file may be under the /tmp that is hidden: the program
+# runs from a copy made inside, and the trace is written inside and copied out at the end.
+# X clients find Xvfb's abstract socket, which is not a file.
 PRIVATE_RUN='
-trace="$1" binary="$2"
+binary="$1" uid="$2"
+exec 8<"$binary" || exit 125
 mount -t tmpfs -o mode=1777 vokrinta-tmp /tmp || exit 125
 if [[ -d /run/user ]]; then mount -t tmpfs -o mode=755 vokrinta-run /run/user || exit 125; fi
-mkdir -m 755 /tmp/home || exit 125
+mkdir -m 755 /tmp/home /tmp/bin && cp /proc/self/fd/8 /tmp/bin/vokrinta &&
+    chmod 755 /tmp/bin/vokrinta || exit 125
+exec 8<&-
 status=0
-HOME=/tmp/home strace -f -qq -o /tmp/trace -e trace=%file,%process,%network "$binary" 9>&- ||
+HOME=/tmp/home unshare --user --map-user="$uid" \
+    strace -f -qq -o /tmp/trace -e trace=%file,%process,%network /tmp/bin/vokrinta 9>&- ||
     status=$?
 cat /tmp/trace >&9
 exit $status
@@ -152,8 +158,8 @@ run_case() {
     local trace="$OUTDIR/$name.trace"
     display="$(sed -n 1p "$WORK/display")"
     if [[ "${CASE_PRIVATE:-0}" == 1 ]]; then
-        (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" unshare --map-current-user --mount \
-            bash -c "$PRIVATE_RUN" private-run "$trace" "$BINARY" 9>"$trace") \
+        (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" unshare --map-root-user --mount \
+            bash -c "$PRIVATE_RUN" private-run "$BINARY" "$(id -u)" 9>"$trace") \
             >"$OUTDIR/$name.log" 2>&1 &
     else
         (cd "$WORK" && exec setsid env "${CASE_ENV[@]}" strace -f -qq -o "$trace" \

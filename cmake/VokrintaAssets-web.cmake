@@ -9,6 +9,8 @@
 #   site/licenses/                          the fonts' licences
 #   site/vokrinta.png                       the light-bulb icon, 48x48, for the page and its
 #                                           taskbar button
+#   site/icons/vokrinta-{192,512}.png       the same at the sizes that installing the site
+#                                           asks for (its manifest)
 #
 # The fonts are subset to the characters the forms can show (fonts/webfont.py, with Debian's
 # python3-fonttools and python3-brotli). `vokrinta_assets` is an empty library, as the program
@@ -82,15 +84,35 @@ if(EXISTS /usr/share/doc/fonts-liberation2/copyright)
         "${_va_site}/licenses/LiberationSans-OFL.txt" COPYONLY)
 endif()
 
-add_custom_command(
-    OUTPUT "${_va_site}/vokrinta.png"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${_va_site}"
-    COMMAND "${VOKRINTA_RSVG_CONVERT}" --width=48 --height=48 --format=png
-            --output "${_va_site}/vokrinta.png" "${_va_source_dir}/src/app/MAINICON.svg"
-    DEPENDS "${_va_source_dir}/src/app/MAINICON.svg"
-    COMMENT "Rendering vokrinta.png"
-    VERBATIM)
-list(APPEND _va_outputs "${_va_site}/vokrinta.png")
+# _va_icon(size path): the icon rendered at size x size into the site.
+function(_va_icon size path)
+    get_filename_component(dir "${_va_site}/${path}" DIRECTORY)
+    add_custom_command(
+        OUTPUT "${_va_site}/${path}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+        COMMAND "${VOKRINTA_RSVG_CONVERT}" --width=${size} --height=${size} --format=png
+                --output "${_va_site}/${path}" "${_va_source_dir}/src/app/MAINICON.svg"
+        DEPENDS "${_va_source_dir}/src/app/MAINICON.svg"
+        COMMENT "Rendering ${path}"
+        VERBATIM)
+    set(_va_outputs ${_va_outputs} "${_va_site}/${path}" PARENT_SCOPE)
+endfunction()
+_va_icon(48 vokrinta.png)
+_va_icon(192 icons/vokrinta-192.png)
+_va_icon(512 icons/vokrinta-512.png)
+set_property(GLOBAL PROPERTY VCL_WEB_ICONS 192=icons/vokrinta-192.png 512=icons/vokrinta-512.png)
+# What the page and its manifest say the site is, in the page's language.
+string(CONCAT _va_description "Шуточная викторина из одного вопроса без правильного ответа: "
+    "сколько нужно спектрумистов, чтобы вкрутить одну лампочку?")
+set_property(GLOBAL PROPERTY VCL_WEB_DESCRIPTION "${_va_description}")
+# Every file made here, by its path in the site: the site's service worker, written when the
+# program is linked, is written again when one of them changes (src/vcl/web/CMakeLists.txt).
+set(_va_files "")
+foreach(_va_output IN LISTS _va_outputs)
+    file(RELATIVE_PATH _va_file "${_va_site}" "${_va_output}")
+    list(APPEND _va_files "${_va_file}")
+endforeach()
+set_property(GLOBAL PROPERTY VCL_WEB_SITE_FILES ${_va_files} fonts.css)
 add_custom_target(vokrinta_site_assets ALL DEPENDS ${_va_outputs})
 
 set(_va_anchor "${CMAKE_CURRENT_BINARY_DIR}/vokrinta_assets/vokrinta_assets.cpp")

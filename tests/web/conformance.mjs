@@ -55,7 +55,8 @@ async function main() {
   const args = process.argv.slice(2);
   if (!process.stdout.isTTY && !args.some((a) => /^--?(nc|no-colors)/.test(a)))
     args.push('--no-colors=true');
-  const site = await serve();
+  // Its page is a test's, with its command line in an inline script.
+  const site = await serve(undefined, { policy: null });
   const browser = await launch();
   let status = 1;
   try {

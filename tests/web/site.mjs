@@ -5,7 +5,8 @@
 //   VK_CHROMIUM  the browser (default /usr/bin/chromium)
 
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
 const TYPES = {
@@ -17,7 +18,32 @@ const TYPES = {
   '.woff2': 'font/woff2',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// What a careful host sends: the page's own files and nothing else, no inline script or
+// style, no data: URL; WebAssembly may be compiled.
+export const POLICY = [
+  "default-src 'self'",
+  "script-src 'self' 'wasm-unsafe-eval'",
+  "style-src 'self'",
+  "img-src 'self'",
+  "font-src 'self'",
+  "connect-src 'self'",
+  "manifest-src 'self'",
+  "worker-src 'self'",
+  "object-src 'none'",
+  "base-uri 'none'",
+].join('; ');
+
+// vcl.css still draws glyphs as data: images (the title-bar boxes', the message box's icon):
+// while it does, the server allows them, so that the other tests see what a visitor sees,
+// and policy.test.mjs, which sends POLICY itself, names them as left to do.
+async function policyFor(root) {
+  const style = await readFile(join(root, 'vcl.css'), 'utf8').catch(() => '');
+  const images = /url\(\s*["']?data:/i.test(style);
+  return images ? POLICY.replace("img-src 'self'", "img-src 'self' data:") : POLICY;
+}
 
 export function siteDir() {
   const dir = process.env.VK_SITE;
@@ -25,35 +51,69 @@ export function siteDir() {
   return resolve(dir);
 }
 
-// Serves `root` on a free port of 127.0.0.1; `close()` stops it.
-export async function serve(root = siteDir()) {
+// Serves `root` on a free port of 127.0.0.1, with the Content-Security-Policy `policy` (null
+// for none; by default POLICY, see policyFor) and `types` over the usual Content-Types by
+// extension. The answer's `root` may be set to serve another folder from then on, and
+// `offline` to drop every connection unanswered, as a lost network does; `close()` stops it.
+export async function serve(root = siteDir(), { policy, types = {} } = {}) {
+  const site = { root: resolve(root), offline: false };
   const server = createServer(async (request, response) => {
+    if (site.offline) {
+      request.socket.destroy();
+      return;
+    }
+    const base = site.root;
+    const headers = {};
+    const sent = policy === undefined ? await policyFor(base) : policy;
+    if (sent) headers['Content-Security-Policy'] = sent;
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-      let file = normalize(join(root, path));
-      if (file !== root && !file.startsWith(root + sep)) throw new Error('outside the site');
+      let file = normalize(join(base, path));
+      if (file !== base && !file.startsWith(base + sep)) throw new Error('outside the site');
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
+      const type = extname(file);
       response.writeHead(200, {
-        'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+        ...headers,
+        'Content-Type': types[type] ?? TYPES[type] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',
       });
       response.end(body);
     } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.writeHead(404, { ...headers, 'Content-Type': 'text/plain' });
       response.end('not found\n');
     }
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const { port } = server.address();
-  return {
+  return Object.assign(site, {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
-  };
+  });
 }
 
 // Debian's chromium, headless; root has no sandbox to give it.
 export async function launch(options = {}) {
+  const { chromium, executablePath, args } = await browserParts();
+  return chromium.launch({ executablePath, args, ...options });
+}
+
+// The same with a profile of its own on disk, removed by the answer's `close()`: a context
+// that is not off the record, as the browser must be to install a site.
+export async function launchWithProfile(options = {}) {
+  const { chromium, executablePath, args } = await browserParts();
+  const profile = await mkdtemp(join(tmpdir(), 'vokrinta-profile-'));
+  const context = await chromium.launchPersistentContext(profile,
+    { executablePath, args, ...options });
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    await rm(profile, { recursive: true, force: true });
+  };
+  return context;
+}
+
+async function browserParts() {
   let chromium;
   try {
     ({ chromium } = await import('playwright-core'));
@@ -67,7 +127,7 @@ export async function launch(options = {}) {
     throw new Error(`${executablePath} is missing: scripts/test installs chromium`);
   }
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath, args, ...options });
+  return { chromium, executablePath, args };
 }
 
 // A page with the program started and its question window up; what the page logs as an

@@ -861,13 +861,16 @@ var VK = {
       var button = VK.make('button', 'vk-button', bar);
       button.type = 'button';
       button.id = 'vk-taskbar-button';
-      VK.make('img', '', button).src = VK.icon();
+      VK.make('img', '', button);
       VK.make('span', '', button);
       VK.bevel(button);
       button.addEventListener('click', VK.restore);
     }
     bar.querySelector('span').textContent = VK.taskbarTitle || document.title;
     bar.hidden = !VK.minimized;
+    // The icon is fetched when the button first shows, not with the program.
+    var icon = bar.querySelector('img');
+    if (!bar.hidden && !icon.hasAttribute('src')) icon.src = VK.icon();
   },
 
   // The page's own message box: `title`, `text` and OK, over everything; the loop runs until
@@ -958,11 +961,6 @@ if (typeof Module !== 'undefined') {
   Module['printErr'] = function (text) {
     VK.lastError = text;
     printErr(text);
-  };
-  // The program did not load or broke down (no WebAssembly, a file missing): the page says so.
-  Module['onAbort'] = function (what) {
-    VK.lastError = document.title + ': cannot start: ' + String(what).replace(/^Aborted\((.*)\)$/, '$1');
-    VK.exited(1);
   };
   // Where the desktop's one pointer is: where the last pointer of any kind went, once the
   // controls have had the event (VK.arrive).

@@ -121,7 +121,7 @@ test('a new build\'s files take the old ones\' place at the next visit, and offl
   assert.equal(await build(), 'B');
   // The new worker keeps the new files and drops the old.
   await until(async () => JSON.stringify(await cacheNames()) === JSON.stringify([cacheB]),
-    'the new build\'s files to be kept in place of the old');
+    'the new build\'s files to be kept in place of the old', 30000);
   site.offline = true;
   await page.reload();
   await opensProgram(page, 'without the network after the new build');

@@ -69,6 +69,17 @@ const cases = [
   },
 ];
 
+// The site served with `options` (site.mjs) and a browser, both closed when the test `t` ends.
+async function served(t, options) {
+  const server = await serve(siteDir(), options);
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  return { server, browser };
+}
+
 // What the browser itself logs of a file that did not come, beside the page's own detail.
 const browsers = /^Failed to load resource|^Access to .* has been blocked by CORS policy/;
 
@@ -111,12 +122,7 @@ test('a site broken in any of these ways says what is wrong in one line, and thr
 });
 
 test('served as another type than WebAssembly, the program starts all the same, with a warning', async (t) => {
-  const server = await serve(siteDir(), { types: { '.wasm': 'application/octet-stream' } });
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const { server, browser } = await served(t, { types: { '.wasm': 'application/octet-stream' } });
   const page = await browser.newPage();
   const errors = [];
   const warnings = [];
@@ -131,12 +137,7 @@ test('served as another type than WebAssembly, the program starts all the same, 
 });
 
 test('without JavaScript the page says, in its language, that the program needs it', async (t) => {
-  const server = await serve();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const { server, browser } = await served(t);
   const context = await browser.newContext({ javaScriptEnabled: false });
   const page = await context.newPage();
   await page.goto(server.url);

@@ -27,6 +27,19 @@ async function kept(page) {
   }), 'the service worker to keep the site\'s files and take the page', 30000);
 }
 
+// The site served from `root`, a browser, and a page of it with the program up, all closed
+// when the test `t` ends.
+async function visit(t, root = siteDir()) {
+  const site = await serve(root);
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await site.close();
+  });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  return { site, context, page: await openProgramIn(context, site.url) };
+}
+
 async function opensProgram(page, what) {
   await page.waitForSelector('dialog.vk-form[data-name="Form1"][open]', { timeout: 10000 })
     .catch(() => assert.fail(`the program did not open ${what}`));
@@ -61,14 +74,7 @@ test('the page says what it is, and Chromium finds the site installable', async 
 });
 
 test('a reload and a second visit open the program without the network', async (t) => {
-  const site = await serve();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await site.close();
-  });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await openProgramIn(context, site.url);
+  const { site, context, page } = await visit(t);
   await kept(page);
   site.offline = true;
   await page.reload();
@@ -100,15 +106,8 @@ test('a new build\'s files take the old ones\' place at the next visit, and offl
   const [cacheA, cacheB] = [await cacheOf(siteDir()), await cacheOf(b)];
   assert.notEqual(cacheA, cacheB, 'the new build\'s cache has a name of its own');
 
-  const site = await serve(siteDir());
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await site.close();
-    await rm(b, { recursive: true, force: true });
-  });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await openProgramIn(context, site.url);
+  t.after(() => rm(b, { recursive: true, force: true }));
+  const { site, page } = await visit(t);
   await kept(page);
   const build = () => page.evaluate(() =>
     document.querySelector('meta[name="vk-build"]')?.content ?? 'A');
@@ -130,14 +129,7 @@ test('a new build\'s files take the old ones\' place at the next visit, and offl
 });
 
 test('the taskbar\'s icon is fetched when its button first shows, not before', async (t) => {
-  const site = await serve();
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await site.close();
-  });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await openProgramIn(context, site.url);
+  const { page } = await visit(t);
   const user = new Program(page);
   const fetched = () => page.evaluate(() => performance.getEntriesByType('resource')
     .filter((e) => e.initiatorType === 'img').map((e) => new URL(e.name).pathname));

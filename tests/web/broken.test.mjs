@@ -56,6 +56,12 @@ const cases = [
     detail: /vokrinta\.wasm is not a WebAssembly module/,
   },
   {
+    name: 'the WebAssembly\'s connection is lost',
+    offline: (path) => path === '/vokrinta.wasm',
+    line: `${cannot}не удалось загрузить файл vokrinta.wasm.`,
+    detail: /fetching .*vokrinta\.wasm failed/,
+  },
+  {
     name: 'the program\'s script is missing',
     change: (site) => rm(join(site, 'vokrinta.js')),
     line: `${cannot}не удалось загрузить файл vokrinta.js.`,
@@ -89,7 +95,7 @@ test('a site broken in any of these ways says what is wrong in one line, and thr
   for (const c of cases) {
     await t.test(c.name, async () => {
       const site = await mkdtemp(join(tmpdir(), 'vokrinta-site-'));
-      const server = c.file ? null : await serve(site);
+      const server = c.file ? null : Object.assign(await serve(site), { offline: c.offline });
       const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
       try {
         await cp(siteDir(), site, { recursive: true });

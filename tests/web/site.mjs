@@ -54,11 +54,14 @@ export function siteDir() {
 // Serves `root` on a free port of 127.0.0.1, with the Content-Security-Policy `policy` (null
 // for none; by default POLICY, see policyFor) and `types` over the usual Content-Types by
 // extension. The answer's `root` may be set to serve another folder from then on, and
-// `offline` to drop every connection unanswered, as a lost network does; `close()` stops it.
+// `offline` to drop every connection unanswered, as a lost network does (or, a function of the
+// path, those it is true for); `close()` stops it.
 export async function serve(root = siteDir(), { policy, types = {} } = {}) {
   const site = { root: resolve(root), offline: false };
   const server = createServer(async (request, response) => {
-    if (site.offline) {
+    const { offline } = site;
+    const asked = new URL(request.url, 'http://localhost').pathname;
+    if (offline === true || (offline && offline(asked))) {
       request.socket.destroy();
       return;
     }
@@ -67,7 +70,7 @@ export async function serve(root = siteDir(), { policy, types = {} } = {}) {
     const sent = policy === undefined ? await policyFor(base) : policy;
     if (sent) headers['Content-Security-Policy'] = sent;
     try {
-      const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      const path = decodeURIComponent(asked);
       let file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) throw new Error('outside the site');
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');

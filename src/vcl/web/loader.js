@@ -4,9 +4,9 @@
 // is thrown at the page.
 //
 // The build writes the program's size and SHA-256 into the copy of this script that goes
-// into the site (src/vcl/web/Site.cmake); a copy that has no figures there (a test's page)
-// checks only what it can. The hash needs a secure context (https or the local machine),
-// which the page's other offline parts need too.
+// into the site (src/vcl/web/Site.cmake); a copy without them (the build folder's, a test
+// page's) checks only that the file compiles. The hash needs a secure context (https or the
+// local machine), as the site's service worker does; elsewhere the size is checked.
 
 if (typeof Module !== 'undefined' && typeof document !== 'undefined') (function () {
   var built = { size: '@VCL_WEB_WASM_SIZE@', sha256: '@VCL_WEB_WASM_SHA256@' };
@@ -24,7 +24,7 @@ if (typeof Module !== 'undefined' && typeof document !== 'undefined') (function 
     var detail = String(what).replace(/^Aborted\((.*)\)$/, '$1');
     if (VK.started) {
       console.error(document.title + ': ' + detail);
-      VK.lastError = document.title + ' остановлена из-за внутренней ошибки.';
+      VK.lastError = 'Работа ' + document.title + ' прервана из-за внутренней ошибки.';
       VK.exited(1);
     } else {
       fail('внутренняя ошибка.', detail);

@@ -3,9 +3,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 
-import { until, usingProgram } from './program.mjs';
+import { axeViolations, until, usingProgram } from './program.mjs';
 
 const program = usingProgram();
 const phone = usingProgram({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -161,14 +160,6 @@ test('Alt+F4, where the browser leaves it to the page, closes the window with th
   await user.page.keyboard.press('Alt+F4');
   assert.equal(await until(() => exitStatus(user), 'the program to end'), '0');
 });
-
-// axe-core's rules, on the page as it is.
-const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-async function axeViolations(page) {
-  await page.addScriptTag({ path: axeSource });
-  const { violations } = await page.evaluate(() => window.axe.run(document));
-  return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 for (const [where, on] of [['desktop', program], ['phone', phone]]) {
   test(`axe-core finds nothing in the menu's states, on a ${where}`, async (t) => {

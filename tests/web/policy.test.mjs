@@ -1,8 +1,5 @@
 // The site under the strict Content-Security-Policy that a careful host sends (POLICY): it
 // needs no inline script or style and no data: URL, and nothing it does breaks the policy.
-//
-// vcl.css still draws some glyphs as data: images; the parts of these tests that find them
-// are marked as left to do, and name them, until the style draws them otherwise.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,9 +8,6 @@ import { join } from 'node:path';
 
 import { Program, until } from './program.mjs';
 import { POLICY, launch, openProgramIn, serve, siteDir } from './site.mjs';
-
-const LEFT_TO_DO = 'vcl.css draws the title-bar boxes\' glyphs and the message box\'s icon as ' +
-  'data: images';
 
 // What in the site's page and style the policy would refuse: an inline script, an inline
 // style or handler, a data: URL; by file.
@@ -40,17 +34,8 @@ async function refused() {
   return found;
 }
 
-// The style's data: images, apart from the rest: in the files, by where they are; on the
-// page, the refusals of data: images while the style has them and no element of the page
-// does (the browser names the script that made the element, not the style).
-const isStyleImage = (entry) => /^vcl\.css:\d+: a data: URL/.test(entry);
-
-test('the site\'s page and style hold nothing that the policy refuses', async (t) => {
-  const found = await refused();
-  assert.deepEqual(found.filter((f) => !isStyleImage(f)), []);
-  const images = found.filter(isStyleImage);
-  if (images.length) t.todo(LEFT_TO_DO);
-  assert.deepEqual(images, [], LEFT_TO_DO);
+test('the site\'s page and style hold nothing that the policy refuses', async () => {
+  assert.deepEqual(await refused(), []);
 });
 
 test('a whole quiz under the policy breaks none of it', async (t) => {
@@ -102,13 +87,7 @@ test('a whole quiz under the policy breaks none of it', async (t) => {
   await page.waitForSelector('button.vk-start');
 
   const refusals = await page.evaluate(() => window.vkRefused);
-  const styled = (await refused()).some(isStyleImage) &&
-    await page.evaluate(() => !document.querySelector('[src^="data:" i], [href^="data:" i]'));
-  const fromStyle = (r) => styled && r.directive === 'img-src' && r.blocked === 'data';
   const reported = page.errors.filter((e) => !/violates the following Content Security Policy/.test(e));
   assert.deepEqual(reported, [], 'errors on the page');
-  assert.deepEqual(refusals.filter((r) => !fromStyle(r)), []);
-  const images = refusals.filter(fromStyle);
-  if (images.length) t.todo(LEFT_TO_DO);
-  assert.deepEqual(images, [], LEFT_TO_DO);
+  assert.deepEqual(refusals, []);
 });

@@ -181,11 +181,20 @@ export function yesPointOf(yes, no, avoid = null) {
   return best && { x: best.x, y: best.y };
 }
 
-// axe-core (pinned in package-lock.json) finds nothing to fault on the question, the verdict
-// and the prompt, in the page's colours and in forced colours: a subtest of `t` each, on
-// `program`'s pages.
+// axe-core's rules (pinned in package-lock.json) on the page as it is: each violation, with
+// where. The rules go in over the DevTools protocol, which the page's Content-Security-Policy
+// does not govern; a script element of them would be inline, which it refuses.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  return page.evaluate(async () =>
+    (await window.axe.run(document)).violations.map((v) =>
+      `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+}
+
+// axe-core finds nothing to fault on the question, the verdict and the prompt, in the page's
+// colours and in forced colours: a subtest of `t` each, on `program`'s pages.
 export async function noAxeViolations(t, program) {
-  const axe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
   const states = {
     question: async () => {},
     verdict: async (user) => {
@@ -201,11 +210,7 @@ export async function noAxeViolations(t, program) {
         await user.page.emulateMedia({ forcedColors });
         await act(user);
         await user.settle();
-        await user.page.addScriptTag({ content: axe });
-        const violations = await user.page.evaluate(async () =>
-          (await window.axe.run(document)).violations.map((v) =>
-            `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
-        assert.deepEqual(violations, []);
+        assert.deepEqual(await axeViolations(user.page), []);
       });
     }
   }

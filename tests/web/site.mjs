@@ -36,15 +36,6 @@ export const POLICY = [
   "base-uri 'none'",
 ].join('; ');
 
-// vcl.css still draws glyphs as data: images (the title-bar boxes', the message box's icon):
-// while it does, the server allows them, so that the other tests see what a visitor sees,
-// and policy.test.mjs, which sends POLICY itself, names them as left to do.
-async function policyFor(root) {
-  const style = await readFile(join(root, 'vcl.css'), 'utf8').catch(() => '');
-  const images = /url\(\s*["']?data:/i.test(style);
-  return images ? POLICY.replace("img-src 'self'", "img-src 'self' data:") : POLICY;
-}
-
 export function siteDir() {
   const dir = process.env.VK_SITE;
   if (!dir) throw new Error('VK_SITE is not set: it names the site folder (build-web/site)');
@@ -52,7 +43,7 @@ export function siteDir() {
 }
 
 // Serves `root` on a free port of 127.0.0.1, with the Content-Security-Policy `policy` (null
-// for none; by default POLICY, see policyFor) and `types` over the usual Content-Types by
+// for none; by default POLICY) and `types` over the usual Content-Types by
 // extension. The answer's `root` may be set to serve another folder from then on, and
 // `offline` to drop every connection unanswered, as a lost network does (or, a function of the
 // path, those it is true for); `close()` stops it.
@@ -67,7 +58,7 @@ export async function serve(root = siteDir(), { policy, types = {} } = {}) {
     }
     const base = site.root;
     const headers = {};
-    const sent = policy === undefined ? await policyFor(base) : policy;
+    const sent = policy === undefined ? POLICY : policy;
     if (sent) headers['Content-Security-Policy'] = sent;
     try {
       const path = decodeURIComponent(asked);

@@ -48,6 +48,15 @@ if [ ! -e "$ready" ]; then
     exec 9>&-
 fi
 
+# Debian's Wine 8 looks for its own fonts (fonts-wine) in a folder it names so that it cannot
+# open it; without Marlett, whose glyphs are the title bar's buttons and the system menu's
+# marks, it draws them as "0 1 r". A link in the prefix's Fonts is found as a Windows font is.
+wine_fonts=/usr/share/wine/fonts
+prefix_fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -e "$wine_fonts/marlett.ttf" ] && [ -d "$prefix_fonts" ] && [ ! -e "$prefix_fonts/marlett.ttf" ]; then
+    ln -sf "$wine_fonts/marlett.ttf" "$prefix_fonts/marlett.ttf"
+fi
+
 # Wine can fail to start a program, with no word, while a wineserver of an earlier run is
 # going away (seen once, on a fresh prefix with tests starting side by side). A program of
 # ours always prints something (doctest ends with its summary), so a failure with no output

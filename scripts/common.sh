@@ -20,9 +20,10 @@ VK_BUILD_PACKAGES=(
 )
 # shellcheck disable=SC2034
 # The cross build for Windows and what runs its tests: mingw-w64 and Wine (the wine package
-# gives the `wine` command); icotool (icoutils) makes the program's .ico from the PNGs that
-# rsvg-convert renders.
-VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine icoutils)
+# gives the `wine` command) with its own fonts (fonts-wine: without its Marlett, Wine draws the
+# title bar's buttons as "0 1 r"); icotool (icoutils) makes the program's .ico from the PNGs
+# that rsvg-convert renders.
+VK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 wine fonts-wine icoutils)
 # shellcheck disable=SC2034
 # What the screen tour needs on top: Python 3, which it is written in, a private X server,
 # a window manager, pointer/keyboard driving, window inspection and screenshots; and what

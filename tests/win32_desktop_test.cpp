@@ -13,6 +13,7 @@
 #include <ole2.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -203,8 +204,8 @@ struct Seen {
 
 } // namespace
 
-TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокринта», and brings the "
-          "program back as it was")
+TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокринта», minimizes the "
+          "program in front and brings it back as it was")
 {
     Program program;
     HWND question = program.waitFor("Вокринта");
@@ -236,6 +237,17 @@ TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокри
         return reached;
     };
 
+    // The taskbar button of the program in front minimizes it, and brings it back; `front` is
+    // the window that has the input then.
+    const auto clickInFront = [&](HWND front, Seen shown) {
+        CHECK(until([&] { return GetForegroundWindow() == front; }));
+        PostMessageW(button, BM_CLICK, 0, 0);
+        is({false, false, true});
+        PostMessageW(button, BM_CLICK, 0, 0);
+        is(shown);
+        CHECK(until([&] { return GetForegroundWindow() == front; }));
+    };
+
     // The question window's minimize box minimizes the program; its taskbar button brings it
     // back.
     PostMessageW(question, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -243,6 +255,7 @@ TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокри
     CHECK(taskbarButtons(program).size() == 1);
     PostMessageW(button, BM_CLICK, 0, 0);
     is({true, false, false});
+    clickInFront(question, {true, false, false});
 
     // So does the modal prompt's, and the prompt comes back with the question window, still
     // modal over it.
@@ -256,9 +269,136 @@ TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокри
     is({true, true, false});
     CHECK_FALSE(IsWindowEnabled(question));
     CHECK(until([&] { return GetForegroundWindow() == prompt; }));
+    clickInFront(prompt, {true, true, false});
+    CHECK_FALSE(IsWindowEnabled(question));
 
     PostMessageW(prompt, WM_CLOSE, 0, 0);
     CHECK(until([&] { return !IsWindowVisible(prompt) && IsWindowEnabled(question); }));
+    CHECK(program.close(question) == DWORD{0});
+}
+
+// ---- the title bar -------------------------------------------------------------------------
+
+namespace {
+
+// The part of a window's frame where a point hits `what` (HTCLOSE...), asked of the window
+// itself along the middle row of its title bar; empty if nowhere.
+RECT hitArea(HWND window, LRESULT what)
+{
+    RECT frame{}, client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const auto hits = [&](int x, int y) {
+        return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == what;
+    };
+    RECT area{};
+    const int middle = (frame.top + origin.y) / 2;
+    for (int x = frame.left; x < frame.right; ++x) {
+        if (!hits(x, middle))
+            continue;
+        if (IsRectEmpty(&area))
+            area = {x, middle, x + 1, middle + 1};
+        area.right = x + 1;
+    }
+    if (IsRectEmpty(&area))
+        return area;
+    const int x = (area.left + area.right) / 2;
+    while (area.top > frame.top && hits(x, area.top - 1))
+        --area.top;
+    while (area.bottom < origin.y && hits(x, area.bottom))
+        ++area.bottom;
+    return area;
+}
+
+// What a rectangle of the screen shows, as ink (dark) or not, row by row.
+std::vector<std::string> inkOnScreen(const RECT& area)
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    std::vector<std::string> rows;
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = pixels + 4 * (y * width + x);
+            row += (p[0] + p[1] + p[2]) / 3 < 96 ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
+
+// The ink's share that its mirror image, across the middle of the ink's own box, covers too:
+// across the vertical axis, or the horizontal one.
+double mirrored(const std::vector<std::string>& rows, bool acrossVertical)
+{
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1, ink = 0;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+            if (rows[y][x] != '#')
+                continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            ++ink;
+        }
+    }
+    if (ink == 0)
+        return 0;
+    int matched = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const int mx = acrossVertical ? left + right - x : x;
+            const int my = acrossVertical ? y : top + bottom - y;
+            matched += rows[y][x] == '#' && rows[my][mx] == '#';
+        }
+    }
+    return static_cast<double>(matched) / ink;
+}
+
+} // namespace
+
+TEST_CASE("the close box in the title bar shows a cross, drawn with the system's symbol font")
+{
+    Program program;
+    HWND question = program.waitFor("Вокринта");
+    REQUIRE(question != nullptr);
+    SetCursorPos(1023, 0);
+    REQUIRE(until([&] { return GetForegroundWindow() == question; }));
+    const RECT box = hitArea(question, HTCLOSE);
+    REQUIRE_FALSE(IsRectEmpty(&box));
+    // The box's face inside its 2-pixel bevel, once the window has been drawn.
+    const RECT face{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+    std::vector<std::string> rows;
+    until([&] {
+        const std::vector<std::string> before = rows;
+        rows = inkOnScreen(face);
+        return rows == before && mirrored(rows, true) > 0;
+    });
+    std::string shown;
+    for (const std::string& row : rows)
+        shown += row + "\n";
+    INFO("the close box, ink as #:\n" << shown);
+    // A cross is its own mirror image both ways, as neither a letter nor a digit is.
+    CHECK(mirrored(rows, true) >= 0.9);
+    CHECK(mirrored(rows, false) >= 0.9);
+    // ... and has ink at its middle, where a box or a circle has none.
+    const std::size_t middle = rows.size() / 2;
+    CHECK(rows[middle].find('#') != std::string::npos);
     CHECK(program.close(question) == DWORD{0});
 }
 

@@ -71,6 +71,13 @@ namespace {
 // The forms (and message boxes) that the application's minimizing hid, bottom first.
 std::vector<HWND> hiddenWithApplication;
 
+// From the application's window coming back from minimized until the messages of that are
+// handled: the system activates the window then, taking the activation from the form that came
+// back with it. restoredMessage, posted, ends it.
+bool minimized = false;
+bool restoring = false;
+constexpr UINT restoredMessage = WM_APP + 0x101;
+
 // Whether the application's window owns `w`, itself or through its owners. (GA_ROOTOWNER
 // follows only the owners of popups.)
 bool ownedByApplication(HWND w)
@@ -161,11 +168,29 @@ LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARA
         }
         break;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED)
+        if (wParam == SIZE_MINIMIZED) {
+            minimized = true;
+        } else {
+            if (std::exchange(minimized, false)) {
+                restoring = true;
+                PostMessageW(window, restoredMessage, 0, 0);
+            }
             showWithApplication(window);
+        }
+        return 0;
+    case restoredMessage:
+        restoring = false;
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) {
+            // Windows' taskbar minimizes the program in front when its button is clicked;
+            // Wine's sends the minimize only to the foreground window itself, and otherwise
+            // activates the button's window: here, taken from a form of ours still shown.
+            HWND from = reinterpret_cast<HWND>(lParam);
+            if (!restoring && from && IsWindowVisible(from) && ownedByApplication(from)) {
+                PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                return 0;
+            }
             showWithApplication(window);
             activateForm();
         }

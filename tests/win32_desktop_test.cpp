@@ -62,10 +62,12 @@ bool until(const std::function<bool()>& done)
     return done();
 }
 
-// The program, started from the path the command line gives, ended by the test.
+// The program, started from the path the command line gives with `arguments` (as a command
+// line has them, quoted where need be), and its standard output `output` if one is given;
+// ended by the test.
 class Program {
 public:
-    Program()
+    explicit Program(const std::wstring& arguments = L"", HANDLE output = nullptr)
     {
         const std::wstring command = GetCommandLineW();
         const std::size_t at = command.find(L"--program=");
@@ -78,11 +80,15 @@ public:
                 c = c == L'/' ? L'\\' : c;
             path = L"Z:" + path;
         }
-        std::wstring line = L"\"" + path + L"\"";
+        std::wstring line = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        REQUIRE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process_));
+        if (output) {
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = output;
+        }
+        REQUIRE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, output != nullptr, 0,
+                               nullptr, nullptr, &startup, &process_));
         CloseHandle(process_.hThread);
     }
 
@@ -132,10 +138,17 @@ public:
         return owner == process_.dwProcessId;
     }
 
-    // Closes the question window and returns the exit status, or nothing if it did not end.
+    // Closes the question window (or a message box) and returns the exit status, or nothing
+    // if it did not end.
     std::optional<DWORD> close(HWND question)
     {
         PostMessageW(question, WM_CLOSE, 0, 0);
+        return status();
+    }
+
+    // The exit status, once the program has ended by itself; nothing if it did not.
+    std::optional<DWORD> status()
+    {
         if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0)
             return std::nullopt;
         DWORD status = 0;
@@ -275,6 +288,74 @@ TEST_CASE("the taskbar shows «Vokrinta» while the title bar shows «Вокри
     PostMessageW(prompt, WM_CLOSE, 0, 0);
     CHECK(until([&] { return !IsWindowVisible(prompt) && IsWindowEnabled(question); }));
     CHECK(program.close(question) == DWORD{0});
+}
+
+// ---- the command line ----------------------------------------------------------------------
+
+TEST_CASE("arguments that the program does not read start it as usual")
+{
+    // What Explorer passes for a file dropped on the program or "Open with", an installer's
+    // switch, and an empty argument.
+    for (const wchar_t* arguments : {L"C:\\users\\Public\\notes.txt", L"/S", L"\"\"",
+                                     L"\"C:\\users\\Public\\two words.txt\" --bogus -x"}) {
+        INFO("arguments: " << utf8(arguments));
+        Program program(arguments);
+        HWND question = program.waitFor("Вокринта");
+        REQUIRE(question != nullptr);
+        CHECK(program.close(question) == DWORD{0});
+    }
+}
+
+TEST_CASE("--help, /? and --version show their text in a message box titled as the application")
+{
+    const struct {
+        const wchar_t* argument;
+        const char* text;
+    } cases[] = {
+        {L"--help", "Usage: vokrinta [options]\nA one-question joke quiz\n\nOptions:\n"},
+        {L"/?", "Usage: vokrinta [options]\n"},
+        {L"-h", "Usage: vokrinta [options]\n"},
+        {L"--version", "vokrinta "},
+        // The arguments that are not read do not keep it from the one that is.
+        {L"C:\\notes.txt /S --version", "vokrinta "},
+    };
+    for (const auto& c : cases) {
+        INFO("arguments: " << utf8(c.argument));
+        // Its standard output, where the text goes too.
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        HANDLE reader = nullptr, writer = nullptr;
+        REQUIRE(CreatePipe(&reader, &writer, &inherited, 1 << 16));
+        SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
+        Program program(c.argument, writer);
+        CloseHandle(writer);
+        HWND box = program.waitFor("Vokrinta");
+        REQUIRE(box != nullptr);
+        CHECK(className(box) == "#32770");
+        // The box's text, as the static control that holds it has it.
+        std::string shown;
+        EnumChildWindows(
+            box,
+            [](HWND w, LPARAM out) -> BOOL {
+                if (className(w) == "Static" && !windowText(w).empty())
+                    *reinterpret_cast<std::string*>(out) += windowText(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        INFO("the box says: " << shown);
+        CHECK(shown.starts_with(c.text));
+        // No window of the program's own comes with it.
+        CHECK(program.window("Вокринта") == nullptr);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        CHECK(program.status() == DWORD{0});
+        std::string written;
+        char chunk[4096];
+        DWORD got = 0;
+        while (ReadFile(reader, chunk, sizeof chunk, &got, nullptr) && got > 0)
+            written.append(chunk, got);
+        CloseHandle(reader);
+        INFO("its output: " << written);
+        CHECK(written.starts_with(c.text));
+    }
 }
 
 // ---- the title bar -------------------------------------------------------------------------

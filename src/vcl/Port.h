@@ -138,12 +138,26 @@ struct Option {
 };
 const std::vector<Option>& platformOptions();
 
+// How the platform's programs take their command line; checkArguments and --help (common/)
+// follow it.
+struct CommandLine {
+    // An argument the program does not read is passed over, not refused.
+    bool passesOverOthers = false;
+    // An option may start with a slash as well as a dash (/?).
+    bool slashOptions = false;
+    // Shows the text of --help or --version (lines, each ending in a line feed) under the
+    // title; null: on standard output.
+    void (*show)(const String& title, const String& text) = nullptr;
+};
+const CommandLine& commandLine();
+
 // Starts the platform for the program `identity` names; `argv` loses the platform's own
 // options, and once they are out, checkArguments judges the rest. Throws EStartupError with
 // the one line to tell the user.
 std::unique_ptr<Platform> start(int& argc, char** argv, const TVersionInfo& identity,
                                 bool namedByVersionInfo);
-// Throws EStartupError for any argument but --help and --version (common/).
+// Throws EStartupError for any argument but --help and --version, unless the platform's
+// command line passes over the others (common/).
 void checkArguments(int argc, char** argv);
 
 // The bytes of the program's resource `name` (forms/<NAME>, VERSIONINFO), or nothing.

@@ -56,7 +56,8 @@ std::optional<TVersionInfo> programVersionInfo()
 namespace {
 
 // An option as the command line gives it: -name, --name, -name=value or --name=value (one
-// dash or two, as the window system's options take them).
+// dash or two, as the window system's options take them), or /name where the platform's
+// options take a slash.
 struct Argument {
     bool option = false;
     String name;
@@ -65,9 +66,10 @@ struct Argument {
 
 Argument read(const String& text)
 {
-    if (text.size() < 2 || text[0] != '-' || text == "--")
+    const bool slash = port::commandLine().slashOptions && text.size() >= 2 && text[0] == '/';
+    if (!slash && (text.size() < 2 || text[0] != '-' || text == "--"))
         return {false, text, false};
-    const std::size_t start = text[1] == '-' ? 2 : 1;
+    const std::size_t start = !slash && text[1] == '-' ? 2 : 1;
     const std::size_t equals = text.find('=', start);
     return {true, text.substr(start, equals == String::npos ? String::npos : equals - start),
             equals != String::npos};
@@ -105,10 +107,24 @@ String listed(std::initializer_list<const char*> names, const char* valueName = 
     return text;
 }
 
-[[noreturn]] void showHelp(const TVersionInfo& info)
+// Shows the text of --help or --version as the platform does, and ends the process with
+// status 0.
+[[noreturn]] void showAndExit(const String& title, const String& text)
+{
+    if (const auto show = port::commandLine().show) {
+        show(title, text);
+    } else {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    std::exit(EXIT_SUCCESS);
+}
+
+[[noreturn]] void showHelp(const String& title, const TVersionInfo& info)
 {
     std::vector<std::pair<String, String>> rows{
-        {listed({"h", "help", "?"}), "Shows this help and exits."},
+        {listed({"h", "help", "?"}) + (port::commandLine().slashOptions ? ", /?" : ""),
+         "Shows this help and exits."},
         {listed({"v", "version"}), "Shows the version and exits."},
     };
     for (const port::Option& option : port::platformOptions()) {
@@ -118,27 +134,25 @@ String listed(std::initializer_list<const char*> names, const char* valueName = 
     std::size_t width = 0;
     for (const auto& row : rows)
         width = std::max(width, row.first.size());
-    std::printf("Usage: %s [options]\n", info.internalName.c_str());
+    String text = "Usage: " + info.internalName + " [options]\n";
     if (!info.fileDescription.empty())
-        std::printf("%s\n", info.fileDescription.c_str());
-    std::printf("\nOptions:\n");
+        text += info.fileDescription + "\n";
+    text += "\nOptions:\n";
     for (const auto& [names, description] : rows)
-        std::printf("  %-*s  %s\n", static_cast<int>(width), names.c_str(), description.c_str());
-    std::fflush(stdout);
-    std::exit(EXIT_SUCCESS);
+        text += "  " + names + String(width - names.size(), ' ') + "  " + description + "\n";
+    showAndExit(title, text);
 }
 
-[[noreturn]] void showVersion(const TVersionInfo& info)
+[[noreturn]] void showVersion(const String& title, const TVersionInfo& info)
 {
-    std::printf("%s %s\n", info.internalName.c_str(), info.productVersion.c_str());
-    std::fflush(stdout);
-    std::exit(EXIT_SUCCESS);
+    showAndExit(title, info.internalName + " " + info.productVersion + "\n");
 }
 
 // Before the window system starts, so that it works with no display: answers --help or
-// --version on standard output and ends the process with status 0. Options unknown here may
-// be the window system's; they are judged once it has taken its share.
-void answerHelpOrVersion(int argc, char** argv, const TVersionInfo& info)
+// --version (on standard output, or as the platform shows them, under `title`) and ends the
+// process with status 0. Options unknown here may be the window system's; they are judged
+// once it has taken its share.
+void answerHelpOrVersion(int argc, char** argv, const String& title, const TVersionInfo& info)
 {
     for (int i = 1; i < argc; ++i) {
         const String text = argv[i] ? argv[i] : "";
@@ -148,9 +162,9 @@ void answerHelpOrVersion(int argc, char** argv, const TVersionInfo& info)
         if (!argument.option)
             continue;
         if (isHelp(argument.name))
-            showHelp(info);
+            showHelp(title, info);
         if (isVersion(argument.name))
-            showVersion(info);
+            showVersion(title, info);
         // A value of the window system's options is not ours (-qwindowtitle --help).
         const port::Option* option = platformOption(argument.name);
         if (option && !argument.hasValue)
@@ -178,6 +192,8 @@ String commandName(int argc, char** argv)
 
 void port::checkArguments(int argc, char** argv)
 {
+    if (commandLine().passesOverOthers)
+        return;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         const String text = argv[i] ? argv[i] : "";
@@ -221,7 +237,8 @@ void TApplication::Initialize()
     // A program that carries no VERSIONINFO goes by its command's name, with no version.
     const String command = commandName(argc_, argv_);
     const TVersionInfo identity = info.value_or(TVersionInfo{command, command, "", "", ""});
-    answerHelpOrVersion(argc_, argv_, identity);
+    // The title is the application's once it has one; until then, the program's name.
+    answerHelpOrVersion(argc_, argv_, title_.empty() ? identity.productName : title_, identity);
     platform_ = port::start(argc_, argv_, identity, namedByVersionInfo_);
     if (!title_.empty())
         platform_->setTitle(title_, namedByVersionInfo_);

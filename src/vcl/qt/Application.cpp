@@ -192,6 +192,14 @@ private:
 
 namespace vcl::port {
 
+// The command line's own convention: an argument the program does not read is refused, and
+// --help and --version answer on standard output.
+const CommandLine& commandLine()
+{
+    static const CommandLine convention;
+    return convention;
+}
+
 // Qt's options that take a value, so that a value is never taken for an option of ours
 // (`-qwindowtitle --help` names a window). Qt's options without a value need no entry.
 const std::vector<Option>& platformOptions()

@@ -177,6 +177,13 @@ bool registerResource(const char* name, const unsigned char* bytes, std::size_t 
 
 namespace vcl::port {
 
+// The command line's own convention, as on Linux (the page gives the program no arguments).
+const CommandLine& commandLine()
+{
+    static const CommandLine convention;
+    return convention;
+}
+
 // The page takes no options of its own.
 const std::vector<Option>& platformOptions()
 {

@@ -210,9 +210,40 @@ LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+namespace {
+
+// The text of --help or --version in a message box, since a program started from Explorer has
+// no console; and on the console it was started from, or where its output goes, if anywhere.
+void showCommandLineText(const String& title, const String& text)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((!out || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+    if (out && out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        const std::wstring line = wide(text);
+        if (!WriteConsoleW(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+            WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(),
+                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+} // namespace
+
 } // namespace vcl::win32
 
 namespace vcl::port {
+
+// Windows' convention, not the command line's: a program started from Explorer is given a
+// dropped file or "Open with"'s path, which it must take without a word, and has no console
+// to show --help on.
+const CommandLine& commandLine()
+{
+    static const CommandLine convention{true, true, win32::showCommandLineText};
+    return convention;
+}
 
 // The system has no options of its own on the command line.
 const std::vector<Option>& platformOptions()

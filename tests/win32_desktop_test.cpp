@@ -331,6 +331,8 @@ TEST_CASE("--help, /? and --version show their text in a message box titled as t
         HWND box = program.waitFor("Vokrinta");
         REQUIRE(box != nullptr);
         CHECK(className(box) == "#32770");
+        // In front, so that Enter or Esc closes it.
+        CHECK(until([&] { return GetForegroundWindow() == box; }));
         // The box's text, as the static control that holds it has it.
         std::string shown;
         EnumChildWindows(

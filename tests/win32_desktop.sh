@@ -11,7 +11,7 @@ source "$VK_REPO/scripts/xsession.sh"
 
 PREFIX="$1"
 shift
-vk_require_packages xvfb xauth wine wine64 fonts-wine || exit 1
+vk_require_packages xvfb xauth xdotool wine wine64 fonts-wine || exit 1
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-win32-desktop.XXXXXX")"
 RUN=(sh "$VK_REPO/cmake/wine-run.sh" "$PREFIX")
 cleanup() {

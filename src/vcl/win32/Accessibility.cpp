@@ -8,14 +8,23 @@
 // The object outlives nothing it names: it reaches its window's controls through the port's
 // holder of the window, which lets it go when the window goes, and a drawn control through its
 // id, looked up at each call. Once either is gone, it answers CO_E_OBJNOTCONNECTED.
+//
+// A form shown modally is a dialog, as the system's are. A control that another window covers
+// wholly (the quiz under the verdict's panel) is off screen: still there, and still reached
+// with Tab, but not seen. The system's buttons answer WM_GETOBJECT with an object of the port's
+// too, which says so. The changes a screen reader follows are told as the system's events:
+// a drawn control's move, press, showing and caption, a panel's showing, a dialog's start and
+// end; the system tells of the focus.
 
 #include "Peers.h"
 
 #include "Control.h"
+#include "Form.h"
 
 #include <ole2.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -197,8 +206,16 @@ public:
         VariantInit(role);
         GraphicPeer* graphic = nullptr;
         const HRESULT found = resolve(child, graphic);
-        if (found != S_OK)
-            return found == S_FALSE ? standard_->get_accRole(child, role) : found;
+        if (found != S_OK) {
+            if (found != S_FALSE)
+                return found;
+            if (child.lVal == CHILDID_SELF && isDialog()) {
+                role->vt = VT_I4;
+                role->lVal = ROLE_SYSTEM_DIALOG;
+                return S_OK;
+            }
+            return standard_->get_accRole(child, role);
+        }
         role->vt = VT_I4;
         role->lVal = graphic->kind == Kind::SpeedButton ? ROLE_SYSTEM_PUSHBUTTON
                                                         : ROLE_SYSTEM_STATICTEXT;
@@ -212,11 +229,20 @@ public:
         VariantInit(state);
         GraphicPeer* graphic = nullptr;
         const HRESULT found = resolve(child, graphic);
-        if (found != S_OK)
-            return found == S_FALSE ? standard_->get_accState(child, state) : found;
+        if (found != S_OK) {
+            if (found != S_FALSE)
+                return found;
+            const HRESULT standard = standard_->get_accState(child, state);
+            if (standard == S_OK && state->vt == VT_I4 && child.lVal == CHILDID_SELF
+                && !(state->lVal & STATE_SYSTEM_INVISIBLE) && covered(window_))
+                state->lVal |= STATE_SYSTEM_OFFSCREEN;
+            return standard;
+        }
         long flags = 0;
         if (!graphic->visible || !IsWindowVisible(window_))
             flags |= STATE_SYSTEM_INVISIBLE;
+        else if (covered(*graphic))
+            flags |= STATE_SYSTEM_OFFSCREEN;
         if (!graphic->enabled)
             flags |= STATE_SYSTEM_UNAVAILABLE;
         if (graphic->kind == Kind::SpeedButton && graphic->down())
@@ -445,6 +471,12 @@ private:
 
     WindowHolder* host() const { return link_->host; }
 
+    bool isDialog() const
+    {
+        const auto* form = dynamic_cast<const TForm*>(&host()->control);
+        return form && form->Modal();
+    }
+
     // The controls of the window, in the order they were made.
     std::vector<TControl*> children() const
     {
@@ -526,6 +558,108 @@ void disconnectAccessible(WindowHolder& host)
     host.accessible = nullptr;
     object->disconnect();
     object->Release();
+}
+
+namespace {
+
+RECT screenRect(HWND window)
+{
+    RECT area{};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+RECT screenRect(const GraphicPeer& peer)
+{
+    RECT area = peer.bounds;
+    MapWindowPoints(peer.host.window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+bool within(const RECT& inner, const RECT& outer)
+{
+    return !IsRectEmpty(&inner) && inner.left >= outer.left && inner.top >= outer.top
+           && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+bool isChild(HWND window)
+{
+    return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
+}
+
+} // namespace
+
+void notifyGraphic(const GraphicPeer& peer, DWORD event)
+{
+    if (peer.host.window)
+        NotifyWinEvent(event, peer.host.window, OBJID_CLIENT, peer.id);
+}
+
+void notifyClient(HWND window, DWORD event)
+{
+    if (window)
+        NotifyWinEvent(event, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void locationChanged(GraphicPeer& peer)
+{
+    WindowHolder& host = peer.host;
+    if (std::find(host.moved.begin(), host.moved.end(), peer.id) != host.moved.end())
+        return;
+    if (host.moved.empty() && !PostMessageW(host.window, locationsMessage, 0, 0))
+        return;
+    host.moved.push_back(peer.id);
+}
+
+void tellLocations(WindowHolder& host)
+{
+    const std::vector<LONG> moved = std::move(host.moved);
+    host.moved.clear();
+    for (const LONG id : moved) {
+        if (const GraphicPeer* peer = graphicById(host, id))
+            notifyGraphic(*peer, EVENT_OBJECT_LOCATIONCHANGE);
+    }
+}
+
+bool covered(HWND window)
+{
+    for (HWND w = window; w && isChild(w); w = GetParent(w)) {
+        const RECT own = screenRect(w);
+        for (HWND above = w; (above = GetWindow(above, GW_HWNDPREV)) != nullptr;) {
+            if (IsWindowVisible(above) && within(own, screenRect(above)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool covered(const GraphicPeer& peer)
+{
+    HWND host = peer.host.window;
+    const RECT own = screenRect(peer);
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child) && within(own, screenRect(child)))
+            return true;
+    }
+    return covered(host);
+}
+
+void coverChanged(HWND window)
+{
+    // Nothing of a window that is not shown comes into view or goes out of it.
+    HWND parent = GetParent(window);
+    const WindowHolder* host = parent ? holder(parent) : nullptr;
+    if (!isChild(window) || !host || !IsWindowVisible(parent))
+        return;
+    const RECT area = screenRect(window);
+    for (HWND below = window; (below = GetWindow(below, GW_HWNDNEXT)) != nullptr;) {
+        if (within(screenRect(below), area))
+            notifyClient(below, EVENT_OBJECT_STATECHANGE);
+    }
+    for (const GraphicPeer* graphic : host->graphics) {
+        if (graphic->visible && within(screenRect(*graphic), area))
+            notifyGraphic(*graphic, EVENT_OBJECT_STATECHANGE);
+    }
 }
 
 void finishAccessibility()

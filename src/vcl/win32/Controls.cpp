@@ -86,12 +86,17 @@ POINT pointerIn(HWND window)
     return at;
 }
 
+// A speed button is down while it is pressed with the pointer over it, and a screen reader
+// is told when that changes.
 void setOver(GraphicPeer& peer, bool over)
 {
     if (peer.over == over)
         return;
+    const bool wasDown = peer.down();
     peer.over = over;
     peer.invalidate();
+    if (peer.down() != wasDown)
+        notifyGraphic(peer, EVENT_OBJECT_STATECHANGE);
 }
 
 void paintSpeedButton(const GraphicPeer& peer, HDC dc)
@@ -161,6 +166,7 @@ bool pressed(WindowHolder& host, POINT at)
     host.held = target;
     SetCapture(host.window);
     target->invalidate();
+    notifyGraphic(*target, EVENT_OBJECT_STATECHANGE);
     return true;
 }
 
@@ -275,6 +281,36 @@ void createChild(WindowHolder& peer, TWinControl& parent, const wchar_t* windowC
 
 using ControlPeer = WindowPeer<port::Peer>;
 
+// The system's BUTTON window procedure, which the port's buttons and radio buttons hand their
+// messages on to. They answer WM_GETOBJECT with the port's object for them, which says when
+// they are covered.
+WNDPROC systemButtonProc = nullptr;
+
+LRESULT buttonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETOBJECT) {
+        if (WindowHolder* peer = holder(window)) {
+            if (const LRESULT object = accessibleObject(*peer, wParam, lParam))
+                return object;
+        }
+    }
+    return CallWindowProcW(systemButtonProc, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return guarded(buttonMessage, window, message, wParam, lParam);
+}
+
+void createButton(WindowHolder& peer, TWinControl& parent, DWORD style)
+{
+    createChild(peer, parent, L"BUTTON", style);
+    const auto original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        peer.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
+    if (!systemButtonProc)
+        systemButtonProc = original;
+}
+
 // Every drawn control's id, never given twice in a run.
 LONG nextGraphicId = firstGraphicId;
 
@@ -307,8 +343,11 @@ void WindowPeer<Base>::setBounds(int left, int top, int width, int height)
 template <class Base>
 void WindowPeer<Base>::setText(const String& text)
 {
+    const bool renamed = text != caption;
     caption = text;
     SetWindowTextW(window, wide(text).c_str());
+    if (renamed)
+        notifyClient(window, EVENT_OBJECT_NAMECHANGE);
 }
 
 template <class Base>
@@ -322,20 +361,27 @@ void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
         InvalidateRect(window, nullptr, FALSE); // the drawn controls' fonts may come from here
 }
 
+// A screen reader is told of the client object's showing, and of the change to what the
+// window covers.
 template <class Base>
 void WindowPeer<Base>::setVisible(bool visible)
 {
+    const bool wasVisible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (visible) {
         ShowWindow(window, SW_SHOWNA);
-        return;
+    } else {
+        const HWND focus = GetFocus();
+        const bool hadFocus = focus && (focus == window || IsChild(window, focus));
+        endPresses(control);
+        ShowWindow(window, SW_HIDE);
+        // The focus goes on to the form's first control rather than to the form itself.
+        if (hadFocus)
+            focusFirst(GetAncestor(window, GA_ROOT));
     }
-    const HWND focus = GetFocus();
-    const bool hadFocus = focus && (focus == window || IsChild(window, focus));
-    endPresses(control);
-    ShowWindow(window, SW_HIDE);
-    // The focus goes on to the form's first control rather than to the form itself.
-    if (hadFocus)
-        focusFirst(GetAncestor(window, GA_ROOT));
+    if (visible == wasVisible)
+        return;
+    notifyClient(window, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
+    coverChanged(window);
 }
 
 template <class Base>
@@ -396,10 +442,12 @@ void GraphicPeer::setBounds(int left, int top, int width, int height)
     invalidate();
     bounds = next;
     invalidate();
+    locationChanged(*this);
 }
 
 void GraphicPeer::setText(const String& text)
 {
+    const bool renamed = text != caption;
     caption = text;
     lines.clear();
     std::wstring line;
@@ -413,6 +461,8 @@ void GraphicPeer::setText(const String& text)
     }
     lines.push_back(line);
     invalidate();
+    if (renamed)
+        notifyGraphic(*this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void GraphicPeer::setFont(const TFontParts&, const TFontParts& resolved)
@@ -426,17 +476,23 @@ void GraphicPeer::setVisible(bool value)
 {
     if (!value)
         endPress(*this);
+    const bool changed = value != visible;
     invalidate();
     visible = value;
     invalidate();
+    if (changed)
+        notifyGraphic(*this, value ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 void GraphicPeer::setEnabled(bool value)
 {
     if (!value)
         endPress(*this);
+    const bool changed = value != enabled;
     enabled = value;
     invalidate();
+    if (changed)
+        notifyGraphic(*this, EVENT_OBJECT_STATECHANGE);
 }
 
 // The widest line by as many rows as there are lines, each row the font's height.
@@ -590,6 +646,9 @@ bool containerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
     case WM_GETOBJECT:
         result = accessibleObject(*host, wParam, lParam);
         return result != 0;
+    case locationsMessage:
+        tellLocations(*host);
+        return true;
     case defaultActionMessage:
         if (GraphicPeer* graphic = graphicById(*host, static_cast<LONG>(wParam)))
             clickGraphic(*graphic);
@@ -608,6 +667,7 @@ void endPress(GraphicPeer& peer)
 {
     if (!peer.pressed && peer.host.held != &peer)
         return;
+    const bool wasDown = peer.down();
     peer.pressed = false;
     peer.over = false;
     if (peer.host.held == &peer) {
@@ -616,6 +676,8 @@ void endPress(GraphicPeer& peer)
             ReleaseCapture();
     }
     peer.invalidate();
+    if (wasDown)
+        notifyGraphic(peer, EVENT_OBJECT_STATECHANGE);
 }
 
 void endPresses(TControl& control)
@@ -663,10 +725,10 @@ std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& pare
     case Kind::RadioButton:
         // Checked by a click anywhere in it, or by an arrow key's move, as the system does it;
         // the group is the parent's (see the form's arrangeTabOrder).
-        createChild(*peer, parent, L"BUTTON", BS_AUTORADIOBUTTON);
+        createButton(*peer, parent, BS_AUTORADIOBUTTON);
         break;
     case Kind::Button:
-        createChild(*peer, parent, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP);
+        createButton(*peer, parent, BS_PUSHBUTTON | WS_TABSTOP);
         break;
     case Kind::Panel:
         // The dialog manager's Tab and arrows go into it.

@@ -164,8 +164,11 @@ public:
 
     void setText(const String& text) override
     {
+        const bool renamed = text != caption;
         caption = text;
         SetWindowTextW(window, wide(text).c_str());
+        if (renamed)
+            notifyClient(window, EVENT_OBJECT_NAMECHANGE);
     }
 
     void setVisible(bool visible) override
@@ -217,6 +220,12 @@ public:
         if (application && !IsWindowVisible(application))
             ShowWindow(application, SW_SHOWNA);
         ShowWindow(window, SW_SHOW);
+        // Shown modally, it is a dialog to a screen reader, which is told of it as of the
+        // system's dialogs; the focus, which the system tells of, came with the activation.
+        if (form().Modal() && !dialog_) {
+            dialog_ = true;
+            NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, window, OBJID_WINDOW, CHILDID_SELF);
+        }
         // A window newly shown comes up on top; one already shown is brought there.
         SetForegroundWindow(window);
     }
@@ -225,6 +234,10 @@ public:
     {
         endPresses(form());
         ShowWindow(window, SW_HIDE);
+        if (dialog_) {
+            dialog_ = false;
+            NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, window, OBJID_WINDOW, CHILDID_SELF);
+        }
     }
 
     void activate() override
@@ -256,6 +269,9 @@ public:
     void arrangeTabOrder() override { arrange(form()); }
 
 private:
+    // Told of as a dialog that started, and not yet as one that ended.
+    bool dialog_ = false;
+
     void restyle()
     {
         const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;

@@ -72,10 +72,12 @@ public:
     String caption;
 
     // A form or a panel: the controls it draws itself, in the order they were made (a later
-    // one lies above an earlier one); the one whose press it holds the pointer for; what it
-    // tells assistive technology, once asked.
+    // one lies above an earlier one); the one whose press it holds the pointer for; the ids
+    // of those whose move assistive technology is yet to be told of.
     std::vector<GraphicPeer*> graphics;
     GraphicPeer* held = nullptr;
+    std::vector<LONG> moved;
+    // What it tells assistive technology, once asked.
     Accessible* accessible = nullptr;
 
     // A form: owned by another form; disabled for another's modal showing; the control that
@@ -188,6 +190,25 @@ void finishAccessibility();
 // A control's default action asked for by assistive technology, posted to its host's window
 // so that the handler runs from the message loop and not inside the call.
 inline constexpr UINT defaultActionMessage = WM_APP + 0x100;
+
+// What assistive technology is told of a change, as MSAA's events: of a drawn control, as the
+// simple element of its host's client object that its id names; of a window, as its client
+// object. The system tells of the windows themselves.
+void notifyGraphic(const GraphicPeer& peer, DWORD event);
+void notifyClient(HWND window, DWORD event);
+// A drawn control moved or took another size. Told once the loop takes the host's
+// locationsMessage, so that a handler's move in two steps (Left, then Top) is one change, to
+// the place it ends at.
+void locationChanged(GraphicPeer& peer);
+inline constexpr UINT locationsMessage = WM_APP + 0x101;
+void tellLocations(WindowHolder& host);
+// Out of view, though shown: wholly under a visible window that lies above it (a drawn
+// control lies under every window of its host), or in a window that is.
+bool covered(HWND window);
+bool covered(const GraphicPeer& peer);
+// A child window was shown or hidden: what it covers, if its parent is shown, has another
+// state.
+void coverChanged(HWND window);
 
 // The windows of the controls, by which a window's messages find their control.
 void registerWindow(HWND window, WindowHolder& holder);

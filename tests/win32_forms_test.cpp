@@ -511,6 +511,30 @@ TEST_CASE("a key left for a hidden control does not stall the loop")
     CHECK(Form2->ShowModal() == vcl::mrOk);
 }
 
+// A start without a screen reader is spared MSAA and COM: the port's DLLs for them are
+// delay-loaded (src/vcl/win32/DelayLoad.cmake), so that this program, linked as the
+// program is, imports none of them at its start, and the tests below find them all the same.
+TEST_CASE("MSAA's and COM's DLLs are not among those loaded at the start")
+{
+    const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    REQUIRE(imports.VirtualAddress != 0);
+    bool user32 = false;
+    for (const auto* import =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         import->Name != 0; ++import) {
+        const char* dll = reinterpret_cast<const char*>(base + import->Name);
+        INFO("imports " << std::string(dll));
+        for (const char* late : {"oleacc.dll", "ole32.dll", "oleaut32.dll"})
+            CHECK(lstrcmpiA(dll, late) != 0);
+        user32 = user32 || lstrcmpiA(dll, "user32.dll") == 0;
+    }
+    CHECK(user32);
+}
+
 // What a screen reader in another process reads is the desktop test's (win32_desktop_test);
 // here, in the program's own process, the object of a form that goes.
 TEST_CASE("a screen reader's object of a form follows its controls, and once the form is gone "

@@ -258,7 +258,11 @@ void TForm::DoCreate()
 void TForm::EndLoad()
 {
     loading_ = false;
-    settleLoaded(*this);
+    {
+        // A label's new size goes to its peer once, not once for its width and its height.
+        const THandlerScope once;
+        settleLoaded(*this);
+    }
     formPeer().arrangeTabOrder();
 }
 

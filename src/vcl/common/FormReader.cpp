@@ -46,15 +46,20 @@ public:
         if (root.className != binding_.className)
             errors_.fail(root.line, "expected the form class '" + binding_.className + "', found "
                                         + quotedWord(root.className));
-        form.BeginLoad();
-        form.SetName(root.name);
-        setProperties(form, formProperties(), root);
-        for (const Object& child : root.children)
-            create(form, child);
-        for (const auto& field : binding_.fields) {
-            if (!bound_.contains(field.name))
-                errors_.fail(root.line, binding_.className + " declares '" + field.name
-                                            + "', which the resource lacks");
+        {
+            // Each control's place reaches its peer once, when the whole layout has been
+            // read, and not once for each of its edges: a window is moved once.
+            const THandlerScope once;
+            form.BeginLoad();
+            form.SetName(root.name);
+            setProperties(form, formProperties(), root);
+            for (const Object& child : root.children)
+                create(form, child);
+            for (const auto& field : binding_.fields) {
+                if (!bound_.contains(field.name))
+                    errors_.fail(root.line, binding_.className + " declares '" + field.name
+                                                + "', which the resource lacks");
+            }
         }
         form.EndLoad();
     }

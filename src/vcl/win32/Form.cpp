@@ -14,6 +14,7 @@
 #include "RadioButton.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl::win32 {
 
@@ -135,29 +136,38 @@ public:
     explicit FormPeer(TForm& form) : WindowPeer(Kind::Form, form)
     {
         ensureSystem();
-        // Owned by the application's window, it has no taskbar entry of its own.
-        window = CreateWindowExW(formExStyle, formClass, L"",
-                                 formStyle(form.BorderStyle(), form.BorderIcons(), false), 0, 0, 0,
-                                 0, applicationWindow(), nullptr, GetModuleHandleW(nullptr),
-                                 nullptr);
+        // Owned by the application's window, it has no taskbar entry of its own; made in its
+        // place, which every move of a top-level window costs Wine's X11 driver dearly.
+        const DWORD style = formStyle(form.BorderStyle(), form.BorderIcons(), false);
+        const RECT at = frame(style);
+        window = CreateWindowExW(formExStyle, formClass, L"", style, at.left, at.top,
+                                 at.right - at.left, at.bottom - at.top, applicationWindow(),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
         // Without a display, Wine fails here and says nothing.
         if (!window)
             throw EStartupError("cannot create a window: " + lastError());
         registerWindow(window, *this);
-        place();
     }
 
     TForm& form() const { return static_cast<TForm&>(control); }
 
-    // The frame at the laid-out place, around the laid-out client area.
-    void place()
+    // The frame of a window of that style at the laid-out place, around the laid-out client
+    // area, in the screen's pixels.
+    RECT frame(DWORD style) const
     {
-        const DWORD style = formStyle(form().BorderStyle(), form().BorderIcons(), owned);
         RECT frame{0, 0, scaled(form().Width()), scaled(form().Height())};
         AdjustWindowRectEx(&frame, style, FALSE, formExStyle);
-        SetWindowPos(window, nullptr, scaled(form().Left()), scaled(form().Top()),
-                     frame.right - frame.left, frame.bottom - frame.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        OffsetRect(&frame, scaled(form().Left()) - frame.left, scaled(form().Top()) - frame.top);
+        return frame;
+    }
+
+    // The window at its frame, and that frame drawn anew if its style changed.
+    void place()
+    {
+        const RECT at = frame(formStyle(form().BorderStyle(), form().BorderIcons(), owned));
+        SetWindowPos(window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE
+                         | (std::exchange(restyled, false) ? SWP_FRAMECHANGED : 0));
     }
 
     void setBounds(int, int, int, int) override { place(); }
@@ -266,21 +276,32 @@ public:
             EnableWindow(window, !on);
     }
 
-    void arrangeTabOrder() override { arrange(form()); }
+    void arrangeTabOrder() override
+    {
+        arrange(form());
+        // The layout's place has been sent by now (see FormReader.cpp); a layout with none
+        // leaves its style's new frame to this.
+        if (restyled)
+            place();
+    }
 
 private:
     // Told of as a dialog that started, and not yet as one that ended.
     bool dialog_ = false;
 
+    // The style, and with it the frame, which waits for the place while the layout loads.
     void restyle()
     {
         const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
         SetWindowLongPtrW(window, GWL_STYLE,
                           visible | formStyle(form().BorderStyle(), form().BorderIcons(), owned));
-        SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        place();
+        restyled = true;
+        if (!form().Loading())
+            place();
     }
+
+    // The style has changed since the frame was last placed.
+    bool restyled = false;
 };
 
 LRESULT formMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -57,7 +57,25 @@ bool hasCyrillicFace(HDC dc, const wchar_t* face)
     return found;
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT style = 0)
+// The program's icon, where it carries one, in the system's large and small sizes.
+struct Icons {
+    HICON largeIcon = nullptr;
+    HICON smallIcon = nullptr;
+};
+
+Icons programIcons()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto load = [&](int width, int height) {
+        return static_cast<HICON>(
+            LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(width),
+                       GetSystemMetrics(height), 0));
+    };
+    return {load(SM_CXICON, SM_CYICON), load(SM_CXSMICON, SM_CYSMICON)};
+}
+
+void registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background, const Icons& icons,
+                   UINT style = 0)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -67,13 +85,8 @@ void registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background, UINT st
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = name;
-    // The program's icon, where it carries one, is every form's.
-    windowClass.hIcon =
-        static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON", IMAGE_ICON,
-                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, L"MAINICON",
-                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIcon = icons.largeIcon;
+    windowClass.hIconSm = icons.smallIcon;
     RegisterClassExW(&windowClass);
 }
 
@@ -92,10 +105,13 @@ System makeSystem()
     // The fonts the program carries stand in for those a system lacks.
     registerEmbeddedFonts();
     HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    registerClass(applicationClass, applicationProc, nullptr);
+    // The icon is the taskbar entry's and every form's, loaded once for both; a panel, a
+    // child window, shows none.
+    const Icons icons = programIcons();
+    registerClass(applicationClass, applicationProc, nullptr, icons);
     // A form and a panel paint their whole face themselves, with the controls they draw.
-    registerClass(formClass, formProc, face);
-    registerClass(panelClass, panelProc, nullptr, CS_HREDRAW | CS_VREDRAW);
+    registerClass(formClass, formProc, face, icons);
+    registerClass(panelClass, panelProc, nullptr, {}, CS_HREDRAW | CS_VREDRAW);
     return system;
 }
 

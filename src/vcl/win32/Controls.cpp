@@ -356,8 +356,9 @@ void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
     font = completed(resolved);
     fontHandle = win32::fontHandle(font);
     if (kind == Kind::RadioButton || kind == Kind::Button)
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle), TRUE);
-    else
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle),
+                     IsWindowVisible(window));
+    else if (IsWindowVisible(window))
         InvalidateRect(window, nullptr, FALSE); // the drawn controls' fonts may come from here
 }
 
@@ -426,7 +427,7 @@ GraphicPeer::~GraphicPeer()
 
 void GraphicPeer::invalidate() const
 {
-    if (visible && !IsRectEmpty(&bounds))
+    if (visible && !IsRectEmpty(&bounds) && IsWindowVisible(host.window))
         InvalidateRect(host.window, &bounds, FALSE);
 }
 

@@ -15,6 +15,10 @@
 //              with no target, the main thread's processor time until then, and the time to
 //              the largest contentful paint, which is when the window's largest text is
 //              painted in its web font on either page
+//   Lighthouse Lighthouse's mobile performance score (its default, mobile preset: a slow phone
+//              and network, simulated), with its first and largest contentful paints and
+//              total blocking time, of the site and of question.html, each run in a Chromium
+//              of its own (chrome-launcher with VK_CHROMIUM), the median of the runs
 //   per move   main-thread time (Chromium's TaskDuration, through CDP Performance.getMetrics)
 //              per pointer move onto «Да», each move made with CDP Input.dispatchMouseEvent
 //              onto a point of «Да» read from the DOM after the last one, against
@@ -28,7 +32,8 @@
 //   VK_CHROMIUM                  the browser (default /usr/bin/chromium)
 //   VK_BENCH_WEB_ROUNDS          rounds of start-up (default 11)
 //   VK_BENCH_WEB_MOVE_ROUNDS     rounds of moves (default 5), of VK_BENCH_WEB_MOVES (5000)
-//   VK_BENCH_WEB_FIGURES         which figures, of size,start,moves (default all three)
+//   VK_BENCH_WEB_LIGHTHOUSE_RUNS runs of Lighthouse a side (default 3)
+//   VK_BENCH_WEB_FIGURES         which figures, of size,start,lighthouse,moves (default all)
 //   VK_BENCH_WEB_BEFORE          another build's site (one before a change, say), measured
 //                                in the same rounds as a third side: its figures against the
 //                                baselines, and the site's against its
@@ -41,14 +46,16 @@ import { appendFileSync } from 'node:fs';
 import { readdir, readFile, stat } from 'node:fs/promises';
 import { cpus, loadavg } from 'node:os';
 import { dirname, extname, join, normalize, relative, resolve, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const REPO = resolve(HERE, '../..');
 
 // The targets.
-const TARGET_START = 1.25; // ratio site / question.html
+const TARGET_START = 1.05; // ratio site / question.html, of the first contentful paint
+const TARGET_START_CPU = 1.5; // the same, of the main thread's time until then
+const TARGET_LIGHTHOUSE = 95; // at least, Lighthouse's mobile performance score
 const TARGET_MOVE = 1.5; // ratio site / jumping.html
 const TARGET_SIZE_KB = 300; // kB (1000 bytes), the whole site, fonts included
 
@@ -61,7 +68,8 @@ const SITE = resolve(siteArg);
 const ROUNDS = positive('VK_BENCH_WEB_ROUNDS', 11);
 const MOVE_ROUNDS = positive('VK_BENCH_WEB_MOVE_ROUNDS', 5);
 const MOVES = positive('VK_BENCH_WEB_MOVES', 5000);
-const FIGURES = (process.env.VK_BENCH_WEB_FIGURES || 'size,start,moves').split(',');
+const LIGHTHOUSE_RUNS = positive('VK_BENCH_WEB_LIGHTHOUSE_RUNS', 3);
+const FIGURES = (process.env.VK_BENCH_WEB_FIGURES || 'size,start,lighthouse,moves').split(',');
 const CHROMIUM = process.env.VK_CHROMIUM || '/usr/bin/chromium';
 const BEFORE = process.env.VK_BENCH_WEB_BEFORE ? resolve(process.env.VK_BENCH_WEB_BEFORE) : null;
 
@@ -299,6 +307,14 @@ function watchWindow(selector) {
       window.vkBenchWindowAt = performance.now();
   };
   new MutationObserver(seen).observe(document, { childList: true, subtree: true });
+  // When the WebAssembly was made an instance, that is when the program began to run.
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = function (...args) {
+    return instantiate.apply(this, args).then((made) => {
+      if (window.vkBenchRunAt === undefined) window.vkBenchRunAt = performance.now();
+      return made;
+    });
+  };
 }
 
 // Navigation start to the first contentful paint and to the largest, in ms; when the window
@@ -322,7 +338,7 @@ async function startRound(url, selector) {
     }).observe({ type: 'paint', buffered: true });
   }));
   // The main thread's processor time until then, and a little after.
-  const cpu = (await metrics(cdp))[0] * 1000;
+  const [cpu, script, layout, style] = (await metrics(cdp)).map((seconds) => seconds * 1000);
   const t = await page.evaluate(async ([selector, fcp]) => {
     await document.fonts.ready;
     // Two frames, so that a paint the fonts made is reported.
@@ -334,7 +350,9 @@ async function startRound(url, selector) {
         done(list.getEntries());
       }).observe({ type: 'largest-contentful-paint', buffered: true });
     });
-    const fonts = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('.woff2'));
+    const resources = performance.getEntriesByType('resource');
+    const fonts = resources.filter((r) => r.name.endsWith('.woff2'));
+    const wasm = resources.find((r) => r.name.endsWith('.wasm'));
     const shown = document.querySelector(selector);
     return {
       fcp,
@@ -342,10 +360,12 @@ async function startRound(url, selector) {
       windowAt: window.vkBenchWindowAt,
       shown: !!shown && shown.getClientRects().length > 0,
       fontsAt: Math.max(...fonts.map((r) => r.responseEnd)),
+      wasmAt: wasm ? wasm.responseEnd : NaN,
+      runAt: window.vkBenchRunAt ?? NaN,
       fonts: fonts.length,
     };
   }, [selector, fcp]);
-  t.cpu = cpu;
+  Object.assign(t, { cpu, script, layout, style });
   t.served = [...served];
   checkErrors(page, url);
   await page.context().close();
@@ -377,13 +397,87 @@ async function startFigure() {
   const pick = (key) => Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, list.map((s) => s[key])]));
   reports('web start-up: navigation to the question window\'s first contentful paint', 'ms', TARGET_START,
     PROGRAMS, QUESTION, pick('fcp'));
-  reports('web start-up CPU: main-thread time until then', 'ms', null, PROGRAMS, QUESTION, pick('cpu'));
+  reports('web start-up CPU: main-thread time until then', 'ms', TARGET_START_CPU, PROGRAMS, QUESTION, pick('cpu'));
   reports('web start-up: navigation to the largest contentful paint', 'ms', null, PROGRAMS, QUESTION, pick('lcp'));
   const m = (name, key) => quartiles(runs[name].map((s) => s[key])).median.toFixed(1);
   const names = sides.map((side) => side.name);
   console.log(`  medians (${names.join(' / ')}): the window in the page at ` +
     `${names.map((n) => m(n, 'windowAt')).join(' / ')} ms, the web fonts in at ` +
     `${names.map((n) => m(n, 'fontsAt')).join(' / ')} ms`);
+  // Where the site's start-up goes: the wasm's arrival, the program's start, and the main
+  // thread's time until the first paint by kind (Chromium's counts; the rest is the
+  // browser's own work: parsing, fonts, paint, compiling and running the wasm's calls out).
+  for (const p of PROGRAMS) {
+    console.log(`  ${p.name}: the wasm in at ${m(p.name, 'wasmAt')} ms, the program running at ` +
+      `${m(p.name, 'runAt')} ms; main-thread ${m(p.name, 'cpu')} ms until the paint, of which ` +
+      `script ${m(p.name, 'script')}, layout ${m(p.name, 'layout')}, style ${m(p.name, 'style')} ms`);
+  }
+  console.log(`  ${QUESTION.name}: main-thread ${m(QUESTION.name, 'cpu')} ms, of which script ` +
+    `${m(QUESTION.name, 'script')}, layout ${m(QUESTION.name, 'layout')}, style ${m(QUESTION.name, 'style')} ms`);
+}
+
+// --------------------------------------------------------------- Lighthouse --
+
+// Lighthouse's mobile performance score of each side, LIGHTHOUSE_RUNS runs a side taking
+// turns, each in a browser of its own with an empty profile; the median score against the
+// target, and the audits it comes from.
+async function lighthouseFigure() {
+  const require = createRequire(join(HERE, 'package.json'));
+  let lighthouse, launcher;
+  try {
+    lighthouse = (await import(pathToFileURL(require.resolve('lighthouse')))).default;
+    launcher = await import(pathToFileURL(require.resolve('chrome-launcher')));
+  } catch {
+    fail('lighthouse is missing: bench/run installs it (npm ci in bench/web)');
+  }
+  const sides = [...PROGRAMS, QUESTION];
+  const runs = Object.fromEntries(sides.map((side) => [side.name, []]));
+  console.log(`bench: web Lighthouse ${lighthouseVersion(require)}, mobile preset, ${LIGHTHOUSE_RUNS} runs a side`);
+  for (let r = 0; r < LIGHTHOUSE_RUNS; r++) {
+    for (const side of sides) {
+      const chrome = await launcher.launch({
+        chromePath: CHROMIUM,
+        chromeFlags: ['--headless=new', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+        logLevel: 'silent',
+      });
+      try {
+        const { lhr } = await lighthouse(side.url, {
+          port: chrome.port, onlyCategories: ['performance'], output: 'json', logLevel: 'error',
+        });
+        if (lhr.runtimeError) fail(`Lighthouse on ${side.name}: ${lhr.runtimeError.message}`);
+        const audit = (id) => lhr.audits[id].numericValue;
+        runs[side.name].push({
+          score: Math.round(lhr.categories.performance.score * 100),
+          fcp: audit('first-contentful-paint'),
+          lcp: audit('largest-contentful-paint'),
+          tbt: audit('total-blocking-time'),
+        });
+      } finally {
+        await chrome.kill();
+      }
+    }
+  }
+  const median = (list, key) => quartiles(list.map((x) => x[key])).median;
+  for (const side of sides) {
+    const list = runs[side.name];
+    console.log(`  ${side.name.padEnd(16)} performance ${String(median(list, 'score')).padStart(3)}  ` +
+      `(runs ${list.map((x) => x.score).join(', ')}; first contentful paint ` +
+      `${(median(list, 'fcp') / 1000).toFixed(1)} s, largest ${(median(list, 'lcp') / 1000).toFixed(1)} s, ` +
+      `total blocking time ${median(list, 'tbt').toFixed(0)} ms)`);
+  }
+  const score = median(runs.site, 'score');
+  const ok = score >= TARGET_LIGHTHOUSE ? 'met' : 'MISSED';
+  console.log(`  site's score     ${String(score).padStart(9)}    target >= ${TARGET_LIGHTHOUSE}: ${ok}`);
+  verdict(`web Lighthouse mobile performance: ${score} (question.html ${median(runs[QUESTION.name], 'score')}), ` +
+    `target >= ${TARGET_LIGHTHOUSE}: ${ok}`);
+}
+
+function lighthouseVersion(require) {
+  try {
+    return require('lighthouse/package.json').version;
+  } catch {
+    return '(version unknown)';
+  }
 }
 
 // -------------------------------------------------------------------- moves --
@@ -504,6 +598,7 @@ try {
     if (BEFORE) await sizeFigure(BEFORE, true);
   }
   if (FIGURES.includes('start')) await startFigure();
+  if (FIGURES.includes('lighthouse')) await lighthouseFigure();
   if (FIGURES.includes('moves')) await moveFigure();
   console.log(`bench: web done, load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 } catch (error) {

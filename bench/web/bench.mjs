@@ -126,6 +126,8 @@ function report(name, unit, scale, target, la, a, lb, b, keep = true) {
 
 // ------------------------------------------------------------------- server --
 
+const GZIPPED = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.txt', '.svg', '.json']);
+
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -138,8 +140,11 @@ const TYPES = {
 
 // The site at /, the baselines at /bench/ (so that theirs are the site's fonts, ../fonts.css),
 // the site before at /before/, as they are, cacheable as a static server's files would be
-// (each round's context starts with an empty cache); each request's path goes into `served`.
+// (each round's context starts with an empty cache), and gzipped (-9, as the size figure
+// counts them) to a browser that takes it, as a static host's are: Lighthouse's simulated
+// phone network times the bytes that came; each request's path goes into `served`.
 const served = [];
+const zipped = new Map(); // file -> its gzipped body, made once
 const ROOTS = [['/bench/', HERE], ...(BEFORE ? [['/before/', BEFORE]] : []), ['/', SITE]];
 const server = createServer(async (request, response) => {
   try {
@@ -148,11 +153,20 @@ const server = createServer(async (request, response) => {
     const [prefix, root] = ROOTS.find(([p]) => path.startsWith(p));
     const file = normalize(join(root, path.slice(prefix.length)));
     if (!file.startsWith(root + sep)) throw new Error('outside');
-    const body = await readFile(file);
-    response.writeHead(200, {
+    let body = await readFile(file);
+    const headers = {
       'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
       'Cache-Control': 'max-age=3600',
-    });
+    };
+    if (GZIPPED.has(extname(file))) {
+      headers.Vary = 'Accept-Encoding';
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        if (!zipped.has(file)) zipped.set(file, gzipSync(body, { level: 9 }));
+        body = zipped.get(file);
+        headers['Content-Encoding'] = 'gzip';
+      }
+    }
+    response.writeHead(200, headers);
     response.end(body);
     served.push(path);
   } catch {
@@ -183,7 +197,6 @@ function reports(name, unit, target, programs, baseline, values) {
 
 // --------------------------------------------------------------------- size --
 
-const GZIPPED = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.txt', '.svg', '.json']);
 
 async function filesUnder(dir) {
   const out = [];

@@ -58,7 +58,8 @@ VK_BENCH_PACKAGES=(xvfb xauth libxcb-xtest0-dev libxcb-damage0-dev
 # shellcheck disable=SC2034
 # The web build and its browser tests: Emscripten (3.1.6 in Debian 12), the web fonts' subsetter
 # (fonttools with brotli for WOFF2, and the fonts-liberation2 of the build's packages), Node
-# and npm for playwright-core and axe-core (tests/web/package-lock.json), and the browser
+# and npm for playwright-core and axe-core (tests/web/package-lock.json) and for the bench's
+# Lighthouse (bench/web/package-lock.json), and the browser
 # playwright-core drives.
 VK_WEB_PACKAGES=(emscripten python3-fonttools python3-brotli nodejs npm chromium)
 

@@ -122,3 +122,25 @@ test('presses aimed at «Да» never press it, and nothing else takes them', as
     });
   }
 });
+
+test('a tap on «Нет» that closes the prompt over the question window\'s close box closes nothing else', async (t) => {
+  const user = await program.open(t);
+  const { page } = user;
+  await user.openPrompt();
+  // The prompt dragged by its title bar until «Нет» lies over the close box beneath it.
+  const no = await user.centre(user.control('Form2', 'SpeedButton2'));
+  const box = await user.centre(user.closeBox('Form1'));
+  const bar = await user.centre(user.window('Form2').locator('.vk-caption'));
+  await page.mouse.move(bar.x, bar.y);
+  await page.mouse.down();
+  await page.mouse.move(bar.x + box.x - no.x, bar.y + box.y - no.y);
+  await page.mouse.up();
+  const at = await user.centre(user.control('Form2', 'SpeedButton2'));
+  assert.ok(Math.abs(at.x - box.x) <= 1 && Math.abs(at.y - box.y) <= 1, `«Нет» at ${at.x},${at.y}`);
+
+  await page.touchscreen.tap(at.x, at.y);
+  await until(async () => !await user.isOpen('Form2'), 'the prompt to close');
+  await user.settle();
+  assert.equal(await user.isOpen('Form1'), true, 'the question window closed too');
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.exitStatus), undefined);
+});

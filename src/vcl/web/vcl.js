@@ -262,6 +262,10 @@ var VK = {
       var clicked = within(e.clientX, e.clientY);
       if (el.hasPointerCapture(pointer)) el.releasePointerCapture(pointer);
       end();
+      // A finger's tap is clicked here, at its release; the browser's click that follows it
+      // would go to what lies there now («Нет» has closed the prompt over the question
+      // window's close box, say), and is not another click.
+      if (clicked && e.pointerType !== 'mouse') VK.tapClicked = true;
       if (clicked) VK.post([VK.CLICK, id]);
     });
     el.addEventListener('pointercancel', end);
@@ -970,6 +974,15 @@ if (typeof Module !== 'undefined') {
         VK.pointerAt = { x: e.clientX, y: e.clientY };
       });
     });
+    // The click of a tap that a speed button took at its release (VK.speedButton) is gone
+    // before it reaches anything; the next press forgets it.
+    window.addEventListener('pointerdown', function () { VK.tapClicked = false; }, true);
+    window.addEventListener('click', function (e) {
+      if (!VK.tapClicked || !e.pointerType || e.pointerType === 'mouse') return;
+      VK.tapClicked = false;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }, true);
     // A resize, a turned phone and a zoom all change the page's area: the program keeps its
     // windows inside it, and the page its own message box.
     window.addEventListener('resize', function () {

@@ -12,7 +12,9 @@ import { launch, openProgramIn, serve } from './site.mjs';
 // A test file's site, browser and browser context (`contextOptions` over a 1024 x 768
 // viewport), up before its first test and down after its last. `open(t)` gives the test `t` a
 // page of its own with the program up, closed when the test ends, which fails if the page
-// logged an error meanwhile.
+// logged an error meanwhile; `open(t, { window: true })` the same in a context, and so a
+// window, of its own: the browser draws only the last page opened in a window, and a page
+// it does not draw has its mouse moves only when it next is.
 export function usingProgram(contextOptions = {}) {
   let site;
   let browser;
@@ -27,10 +29,13 @@ export function usingProgram(contextOptions = {}) {
     await site?.close();
   });
   return {
-    async open(t) {
-      const page = await openProgramIn(context, site.url);
+    async open(t, { window = false } = {}) {
+      const own = window &&
+        await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+      const page = await openProgramIn(own || context, site.url);
       t.after(async () => {
         await page.close();
+        await own?.close();
         assert.deepEqual(page.errors, [], 'the page logged errors');
       });
       return new Program(page);

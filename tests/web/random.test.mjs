@@ -229,6 +229,8 @@ async function lane(t, seed, events, stopped) {
   let verdictUp = false;
   let before = state;
   const fail = (n, what) => {
+    // Another run has failed, and its end closes this one's page too.
+    if (stopped.at) throw new Error(`seed ${seed} stopped at event ${n}: another run failed`);
     stopped.at = n;
     const windows = Object.entries(before.windows).map(([name, r]) =>
       `${name} at ${r.left},${r.top} ${r.width}x${r.height}`).join(', ') || 'none';

@@ -30,8 +30,9 @@ export function usingProgram(contextOptions = {}) {
   });
   return {
     async open(t, { window = false } = {}) {
-      const own = window &&
-        await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+      const own = window
+        ? await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions })
+        : null;
       const page = await openProgramIn(own || context, site.url);
       t.after(async () => {
         await page.close();

@@ -974,11 +974,22 @@ if (typeof Module !== 'undefined') {
         VK.pointerAt = { x: e.clientX, y: e.clientY };
       });
     });
-    // The click of a tap that a speed button took at its release (VK.speedButton) is gone
-    // before it reaches anything; the next press forgets it.
-    window.addEventListener('pointerdown', function () { VK.tapClicked = false; }, true);
+    // A finger's or a pen's click comes after its release, hit-tested again, so it can reach
+    // what lies there only since: the question window's close box once the prompt that
+    // covered it has closed. Such a click counts only on what its press was on, and the click
+    // of a tap that a speed button took at its release (VK.speedButton) is gone before it
+    // reaches anything.
+    var pressedOn = {};
+    window.addEventListener('pointerdown', function (e) {
+      VK.tapClicked = false;
+      if (e.pointerType !== 'mouse') pressedOn[e.pointerId] = e.target;
+    }, true);
     window.addEventListener('click', function (e) {
-      if (!VK.tapClicked || !e.pointerType || e.pointerType === 'mouse') return;
+      if (!e.pointerType || e.pointerType === 'mouse') return;
+      var on = pressedOn[e.pointerId];
+      delete pressedOn[e.pointerId];
+      var moved = on && on !== e.target && !(on.contains && on.contains(e.target));
+      if (!VK.tapClicked && !moved) return;
       VK.tapClicked = false;
       e.preventDefault();
       e.stopImmediatePropagation();

@@ -23,6 +23,14 @@
 #   vk_wait_active WID               until the window manager makes the window the active one
 #   vk_wait_still WID                until the window's pixels are the same three polls in a row
 #   vk_wait_unchanged CMD...         until what CMD prints is the same three polls in a row
+#
+#   vk_x_test BINARY OUTDIR PACKAGES...
+#                                    a test script's start: sets BINARY and OUTDIR (made,
+#                                    absolute), needs PACKAGES, a UTF-8 locale and no display
+#                                    of the caller's, WAIT_SECS (VK_TOUR_WAIT, default 20),
+#                                    WORK, APP_PID and FAILED, pass and fail, and a clean-up
+#                                    on exit (vk_x_test_cleanup) that stops the program and
+#                                    the servers and removes WORK
 
 VK_XVFB_PID="" VK_WM_PID="" VK_WESTON_PID=""
 VK_WAYLAND_RUNTIME="" VK_WAYLAND_SOCKET=wayland-vokrinta
@@ -171,3 +179,28 @@ vk_wait_unchanged() {
 
 _vk_window_pixels() { import -silent -window "$1" rgb:- 2>/dev/null | md5sum; }
 vk_wait_still() { vk_wait_unchanged _vk_window_pixels "$1"; }
+
+vk_x_test() {
+    BINARY="$(realpath "$1")" OUTDIR="$2"
+    shift 2
+    mkdir -p "$OUTDIR"
+    OUTDIR="$(realpath "$OUTDIR")"
+    vk_require_packages "$@" || exit 1
+    export LC_ALL=C.UTF-8
+    unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+    WAIT_SECS="${VK_TOUR_WAIT:-20}"
+    export VK_X_WAIT="$WAIT_SECS"
+    WORK="" APP_PID="" FAILED=0
+    trap vk_x_test_cleanup EXIT
+}
+
+vk_x_test_cleanup() {
+    vk_stop_pid "$APP_PID"
+    vk_stop_pid "$VK_WM_PID"
+    vk_stop_pid "$VK_XVFB_PID"
+    [[ -n "$WORK" ]] && rm -rf "$WORK"
+    APP_PID="" VK_WM_PID="" VK_XVFB_PID="" WORK=""
+}
+
+pass() { echo "PASS $*"; }
+fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }

@@ -20,25 +20,16 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 source "$VK_REPO/scripts/xsession.sh"
 
-BINARY="$(realpath "$1")" OUTDIR="$2"
-mkdir -p "$OUTDIR"
-OUTDIR="$(realpath "$OUTDIR")"
-vk_require_packages "${VK_TOUR_PACKAGES[@]}" "${VK_TRACE_PACKAGES[@]}" || exit 1
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+vk_x_test "$1" "$2" "${VK_TOUR_PACKAGES[@]}" "${VK_TRACE_PACKAGES[@]}"
 # The fallback this checks must come from the program, not from a parent's environment.
 unset XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 
-WAIT_SECS="${VK_TOUR_WAIT:-20}"
-export VK_X_WAIT="$WAIT_SECS"
-WORK="" APP_PID="" BUS_PID="" FAILED=0
+BUS_PID=""
 cleanup() {
     vk_stop_pid "$APP_PID"
     vk_stop_pid "$BUS_PID"
-    vk_stop_pid "$VK_WM_PID"
-    vk_stop_pid "$VK_XVFB_PID"
-    [[ -n "$WORK" ]] && rm -rf "$WORK"
-    APP_PID="" BUS_PID="" VK_WM_PID="" VK_XVFB_PID="" WORK=""
+    APP_PID="" BUS_PID=""
+    vk_x_test_cleanup
 }
 trap cleanup EXIT
 
@@ -47,8 +38,6 @@ trap cleanup EXIT
 read -r -a ASK < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM1" Button2 centre)
 read -r -a DA < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM2" SpeedButton1 box)
 
-pass() { echo "PASS $*"; }
-fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
 
 # start_bus SOCKET: a private session bus listening at SOCKET, with no services to start.
 start_bus() {

@@ -9,27 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 source "$VK_REPO/scripts/xsession.sh"
 
-BINARY="$(realpath "$1")" OUTDIR="$2"
-mkdir -p "$OUTDIR"
-OUTDIR="$(realpath "$OUTDIR")"
-vk_require_packages "${VK_TOUR_PACKAGES[@]}" || exit 1
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-
-WAIT_SECS="${VK_TOUR_WAIT:-20}"
-export VK_X_WAIT="$WAIT_SECS"
-WORK="" APP_PID="" FAILED=0
-cleanup() {
-    vk_stop_pid "$APP_PID"
-    vk_stop_pid "$VK_WM_PID"
-    vk_stop_pid "$VK_XVFB_PID"
-    [[ -n "$WORK" ]] && rm -rf "$WORK"
-    APP_PID="" VK_WM_PID="" VK_XVFB_PID="" WORK=""
-}
-trap cleanup EXIT
-
-pass() { echo "PASS $*"; }
-fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
+vk_x_test "$1" "$2" "${VK_TOUR_PACKAGES[@]}"
 
 
 # frame WID: "left top right bottom" of the window with its frame, on the screen. Openbox
@@ -68,9 +48,9 @@ run_case() {
     local sw="${size%x*}" sh="${size#*x}"
     echo "--- $name: ${size}, scale $scale, window manager: $wm"
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-on-screen.XXXXXX")"
-    vk_start_xvfb "$WORK" "$OUTDIR" "$size" || { fail "$name: no X server"; cleanup; return; }
+    vk_start_xvfb "$WORK" "$OUTDIR" "$size" || { fail "$name: no X server"; vk_x_test_cleanup; return; }
     if [[ "$wm" == openbox ]]; then
-        vk_start_openbox "$WORK" "$OUTDIR" || { fail "$name: no window manager"; cleanup; return; }
+        vk_start_openbox "$WORK" "$OUTDIR" || { fail "$name: no window manager"; vk_x_test_cleanup; return; }
     fi
     local display="$DISPLAY"
     (cd "$WORK" && exec setsid env -u DISPLAY QT_SCALE_FACTOR="$scale" "$BINARY" -display "$display") \
@@ -79,7 +59,7 @@ run_case() {
 
     if ! main="$(vk_wait_window "Вокринта" "$APP_PID")"; then
         fail "$name: the question window did not map (see $OUTDIR/$name.log)"
-        cleanup
+        vk_x_test_cleanup
         return
     fi
     settle "$main" || echo "$name: the question window kept moving for ${WAIT_SECS}s"
@@ -112,7 +92,7 @@ run_case() {
         APP_PID=""
         if [[ $status -eq 0 ]]; then pass "$name: exit status 0"; else fail "$name: exit status $status"; fi
     fi
-    cleanup
+    vk_x_test_cleanup
 }
 
 run_case scaled-openbox 1024x768 2 openbox

@@ -21,27 +21,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 source "$VK_REPO/scripts/xsession.sh"
 
-BINARY="$(realpath "$1")" OUTDIR="$2"
-mkdir -p "$OUTDIR"
-OUTDIR="$(realpath "$OUTDIR")"
-vk_require_packages "${VK_TOUR_PACKAGES[@]}" || exit 1
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-
-WAIT_SECS="${VK_TOUR_WAIT:-20}"
-export VK_X_WAIT="$WAIT_SECS"
-WORK="" APP_PID="" FAILED=0
-cleanup() {
-    vk_stop_pid "$APP_PID"
-    vk_stop_pid "$VK_WM_PID"
-    vk_stop_pid "$VK_XVFB_PID"
-    [[ -n "$WORK" ]] && rm -rf "$WORK"
-    APP_PID="" VK_WM_PID="" VK_XVFB_PID="" WORK=""
-}
-trap cleanup EXIT
-
-pass() { echo "PASS $*"; }
-fail() { echo "FAIL $*"; FAILED=$((FAILED + 1)); }
+vk_x_test "$1" "$2" "${VK_TOUR_PACKAGES[@]}"
 
 LOCALES="$OUTDIR/locale"
 mkdir -p "$LOCALES"
@@ -128,7 +108,7 @@ if vk_start_xvfb "$WORK" "$OUTDIR" 1024x768 && vk_start_openbox "$WORK" "$OUTDIR
 else
     fail "no X session to run in"
 fi
-cleanup
+vk_x_test_cleanup
 
 echo "wm_name: $FAILED failed"
 [[ $FAILED -eq 0 ]]

@@ -142,8 +142,14 @@ export class Program {
   }
 
   // Lets what the last input set off run out: a frame and a turn of the page's loop.
+  // Until the page has drawn what it was last asked to, images included: the taskbar's icon is
+  // fetched only when the taskbar first shows.
   async settle() {
-    await this.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+    await this.page.evaluate(async () => {
+      await Promise.all([...document.images].filter((image) => image.src)
+        .map((image) => image.decode().catch(() => {})));
+      await new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
+    });
   }
 
   async openPrompt() {

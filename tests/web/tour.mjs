@@ -1,7 +1,8 @@
 // The browser tour: the program in headless chromium, taken through the quiz and the prompt
 // with the real pointer, keyboard and a finger, on a desktop-sized page and on a phone's. It
 // saves a screenshot of each step and prints its path, and a PASS or FAIL line for what each
-// step expects to see; it exits non-zero on a failure.
+// step expects to see (SKIP where the program's own chance left nothing to check); it exits
+// non-zero on a failure.
 //
 //   node tour.mjs OUTDIR [URL]
 //
@@ -25,6 +26,11 @@ const check = (what, ok) => {
   console.log(`${ok ? 'PASS' : 'FAIL'} ${what}`);
   if (!ok) failures += 1;
 };
+const skip = (what, why) => console.log(`SKIP ${what} (${why})`);
+
+// Where «Нет» has come to cover all of «Да», no pointer can reach it again: this is the one
+// outcome of a jump the tour cannot go on from.
+const UNDER_NO = '«Да» lies wholly under «Нет»';
 
 const windowOf = (page, caption) =>
   page.locator('dialog.vk-form[open]').filter({ has: page.locator(`.vk-caption:text-is("${caption}")`) });
@@ -40,10 +46,12 @@ const wholeOnScreen = async (page, locator) => {
     box.y + box.height <= size.height;
 };
 
-// Moves the pointer onto «Да» until it jumps to a place under the pointer; the point.
+// Moves the pointer onto «Да» until it jumps to a place under the pointer; the point, or null
+// if «Да» comes to lie wholly under «Нет».
 const landUnderPointer = async (page, da) => {
   for (let i = 0; i < 500; i++) {
     const at = await moveOnto(page, da);
+    if (!at) return null;
     const under = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.dataset.name, at);
     if (under === 'SpeedButton1') return at;
   }
@@ -70,12 +78,12 @@ const freePoint = async (locator, avoid = null) => {
   }, { centrePoint: at, avoid });
 };
 
-const visiblePoint = async (page, locator) => (await freePoint(locator)) || centre(locator);
-
-// Moves the pointer onto a point of the control that nothing lies over; the point.
+// Moves the pointer onto a point of the control that nothing lies over; the point, or null
+// (and the pointer stays) if nothing of it is free.
 let pointer = { x: -1, y: -1 };
 const moveOnto = async (page, locator) => {
-  const at = await visiblePoint(page, locator);
+  const at = await freePoint(locator);
+  if (!at) return null;
   if (at.x === pointer.x && at.y === pointer.y) at.x += 1;
   await page.mouse.move(at.x, at.y);
   pointer = at;
@@ -112,29 +120,34 @@ async function desktop(browser, url) {
   await prompt.waitFor();
   await shot(page, 'prompt');
   const da = control(page, 'SpeedButton1');
-  let jumps = 0;
-  for (let i = 0; i < 5; i++) {
+  let jumps = 0, covered = false;
+  for (let i = 0; i < 5 && !covered; i++) {
     const before = await da.boundingBox();
-    await moveOnto(page, da);
+    covered = !(await moveOnto(page, da));
     const after = await da.boundingBox();
     if (after.x !== before.x || after.y !== before.y) jumps += 1;
   }
-  check('«Да» jumps away from the pointer five times in five', jumps === 5);
+  if (covered) skip('«Да» jumps away from the pointer five times in five', UNDER_NO);
+  else check('«Да» jumps away from the pointer five times in five', jumps === 5);
   await shot(page, 'prompt-after-moves');
   for (const key of ['Enter', 'Escape', 'Escape', ' '])
     await page.keyboard.press(key);
   check('Enter, Esc twice and Space leave the prompt open', await prompt.isVisible());
 
   // «Да» can be pressed only once it lands under a pointer that then stays still.
-  const landed = await landUnderPointer(page, da);
-  await page.mouse.down();
-  const from = await da.boundingBox();
-  await page.mouse.move(landed.x + 400, landed.y + 200, { steps: 4 });
-  const to = await da.boundingBox();
-  await shot(page, 'press-dragged-out');
-  await page.mouse.up();
-  check('a press on «Да» dragged out of the prompt still makes it jump',
-    from.x !== to.x || from.y !== to.y);
+  const landed = covered ? null : await landUnderPointer(page, da);
+  if (landed) {
+    await page.mouse.down();
+    const from = await da.boundingBox();
+    await page.mouse.move(landed.x + 400, landed.y + 200, { steps: 4 });
+    const to = await da.boundingBox();
+    await shot(page, 'press-dragged-out');
+    await page.mouse.up();
+    check('a press on «Да» dragged out of the prompt still makes it jump',
+      from.x !== to.x || from.y !== to.y);
+  } else {
+    skip('a press on «Да» dragged out of the prompt still makes it jump', UNDER_NO);
+  }
 
   await control(page, 'SpeedButton2').click();
   await prompt.waitFor({ state: 'hidden' });

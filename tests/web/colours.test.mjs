@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { decodePng } from './png.mjs';
+import { decodePng, differingPixels } from './png.mjs';
 import { until, usingProgram } from './program.mjs';
 
 const REFERENCES = join(dirname(fileURLToPath(import.meta.url)), 'reference');
@@ -150,15 +150,7 @@ test('in the page\'s colours each state looks as its reference does, pixel for p
       const expected = decodePng(readFileSync(reference));
       const actual = decodePng(png);
       assert.deepEqual([actual.width, actual.height], [expected.width, expected.height]);
-      let differ = 0, first = null;
-      for (let y = 0; y < actual.height; y++) {
-        for (let x = 0; x < actual.width; x++) {
-          if (!same(pixelAt(actual, x, y), pixelAt(expected, x, y))) {
-            differ++;
-            first ??= { x, y };
-          }
-        }
-      }
+      const { count: differ, first } = differingPixels(actual, expected);
       if (differ) writeFileSync(join(OUT, `${state.name}.png`), png);
       assert.equal(differ, 0, `${differ} pixels differ from ${reference}, the first at ` +
         `${JSON.stringify(first)}; the page's is ${join(OUT, `${state.name}.png`)}`);

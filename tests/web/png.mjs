@@ -48,3 +48,20 @@ export function decodePng(png) {
   }
   return { width, height, channels, pixels };
 }
+
+// How many pixels of two screenshots of the same size differ, and the first that does
+// ({ x, y }, or null).
+export function differingPixels(a, b) {
+  let count = 0, first = null;
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * a.channels, j = (y * b.width + x) * b.channels;
+      if (a.pixels[i] !== b.pixels[j] || a.pixels[i + 1] !== b.pixels[j + 1] ||
+          a.pixels[i + 2] !== b.pixels[j + 2]) {
+        count++;
+        first ??= { x, y };
+      }
+    }
+  }
+  return { count, first };
+}

@@ -44,18 +44,20 @@ export function siteDir() {
 
 // Serves `root` on a free port of 127.0.0.1, with the Content-Security-Policy `policy` (null
 // for none; by default POLICY) and `types` over the usual Content-Types by
-// extension. The answer's `root` may be set to serve another folder from then on, and
-// `offline` to drop every connection unanswered, as a lost network does (or, a function of the
-// path, those it is true for); `close()` stops it.
+// extension. The answer's `root` may be set to serve another folder from then on, `offline`
+// to drop every connection unanswered, as a lost network does (or, a function of the path,
+// those it is true for), and `held` to a function of the path that gives a promise to answer
+// it only once that is settled, as a slow network does; `close()` stops it.
 export async function serve(root = siteDir(), { policy, types = {} } = {}) {
-  const site = { root: resolve(root), offline: false };
+  const site = { root: resolve(root), offline: false, held: null };
   const server = createServer(async (request, response) => {
-    const { offline } = site;
+    const { offline, held } = site;
     const asked = new URL(request.url, 'http://localhost').pathname;
     if (offline === true || (offline && offline(asked))) {
       request.socket.destroy();
       return;
     }
+    await held?.(asked);
     const base = site.root;
     const headers = {};
     const sent = policy === undefined ? POLICY : policy;
@@ -141,5 +143,7 @@ export async function openProgramIn(context, url) {
   });
   await page.goto(url);
   await page.waitForSelector('dialog.vk-form[open]');
+  // The window is drawn before the program has come, which then takes it over.
+  await page.waitForFunction(() => typeof VK !== 'undefined' && VK.running);
   return page;
 }

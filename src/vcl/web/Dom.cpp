@@ -31,7 +31,9 @@ EM_JS(void, vk_measure, (int id, const char* text, int length, int* extent), {
 });
 EM_JS(int, vk_down, (int id), { return VK.down(id) ? 1 : 0; });
 EM_JS(void, vk_focus, (int id), { VK.focus(id); });
-EM_JS(void, vk_order, (int parent, const int* ids, int count), { VK.order(parent, ids, count); });
+EM_JS(void, vk_order, (int parent, const int* ids, int count), {
+    VK.order(parent, Array.from(HEAP32.subarray(ids >> 2, (ids >> 2) + count)));
+});
 
 EM_JS(void, vk_set_border, (int id, int icons), { VK.setBorder(id, icons); });
 EM_JS(void, vk_set_taskbar_title, (int id, const char* title, int length), {

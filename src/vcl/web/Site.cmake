@@ -1,6 +1,7 @@
 # Puts a program into its site and writes the site's service worker (cmake -P):
 #
-#   cmake -DVCL_SITE=<site> -DVCL_NAME=<name> [-DVCL_PROGRAM_DIR=<dir>] -P Site.cmake
+#   cmake -DVCL_SITE=<site> -DVCL_NAME=<name> [-DVCL_PROGRAM_DIR=<dir> [-DVCL_START=<start.js.in>
+#         -DVCL_NODE=<node> -DVCL_PAINT=<paint.mjs> -DVCL_FACES=<json>]] -P Site.cmake
 #
 # With VCL_PROGRAM_DIR, <name>.js and <name>.wasm are copied from it into the site, the script
 # with the size and SHA-256 of the WebAssembly it was linked with (loader.js checks them).
@@ -23,6 +24,21 @@ if(VCL_PROGRAM_DIR)
     file(MAKE_DIRECTORY "${VCL_SITE}")
     file(WRITE "${VCL_SITE}/${VCL_NAME}.js" "${script}")
     file(COPY_FILE "${wasm}" "${VCL_SITE}/${VCL_NAME}.wasm" ONLY_IF_DIFFERENT)
+endif()
+
+# With VCL_START, the page's start is written from it with the record of what the program
+# draws as it starts (paint.mjs, run with VCL_NODE; VCL_FACES the faces the page carries).
+if(VCL_START)
+    execute_process(
+        COMMAND "${VCL_NODE}" "${VCL_PAINT}" "${VCL_PROGRAM_DIR}/${VCL_NAME}.js" "${wasm}"
+                "${VCL_FACES}"
+        OUTPUT_VARIABLE painted ERROR_VARIABLE error RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT painted MATCHES "^\\[")
+        message(FATAL_ERROR "Site.cmake: cannot record what ${VCL_NAME} draws as it starts: ${error}")
+    endif()
+    file(READ "${VCL_START}" start)
+    string(REPLACE "@VCL_WEB_PAINTED@" "${painted}" start "${start}")
+    file(WRITE "${VCL_SITE}/start.js" "${start}")
 endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${VCL_SITE}" "${VCL_SITE}/*")

@@ -22,6 +22,12 @@ var VK = {
   CLOSE_GLYPH: 'M0 0h2v1h-2zM6 0h2v1h-2zM1 1h2v1h-2zM5 1h2v1h-2zM2 2h4v1h-4zM3 3h2v1h-2z' +
     'M2 4h4v1h-4zM1 5h2v1h-2zM5 5h2v1h-2zM0 6h2v1h-2zM6 6h2v1h-2z',
   ended: false,
+  // The windows drawn ahead of the program (VK.paint): the first `painted` ids are theirs, and
+  // the program has taken over the first `adopted` of them; `takingOver` until it first waits.
+  painted: 0,
+  adopted: 0,
+  takingOver: false,
+  running: false,
 
   post: function (event) {
     VK.queue.push(event);
@@ -45,7 +51,10 @@ var VK = {
     return true;
   },
 
+  // The program has nothing to do until the next event; from its first wait on, it runs.
   wait: function () {
+    VK.takingOver = false;
+    VK.running = true;
     Asyncify.handleSleep(function (wakeUp) {
       VK.wakeUp = wakeUp;
     });
@@ -147,7 +156,8 @@ var VK = {
 
   create: function (kind, parentId) {
     var parent = parentId ? VK.inner(parentId) : null;
-    var el;
+    var el = VK.adopt(function (el) { return el.vkKind === kind && el.parentElement === parent; });
+    if (el) return el.vkId;
     switch (kind) {
       case 1: // label
         el = VK.make('div', 'vk-control vk-label', parent);
@@ -319,8 +329,12 @@ var VK = {
   setBounds: function (id, left, top, width, height) {
     var el = VK.els[id];
     if (el.vkForm) {
-      el.style.left = left + 'px';
-      el.style.top = top + 'px';
+      // A window drawn ahead and dragged before the program came stays where it was put; the
+      // program is told of the move after.
+      if (!(VK.takingOver && el.vkDragged)) {
+        el.style.left = left + 'px';
+        el.style.top = top + 'px';
+      }
       el.vkClient.style.width = width + 'px';
       el.vkClient.style.height = height + 'px';
       return;
@@ -472,11 +486,12 @@ var VK = {
     (el.vkInput || el).focus({ preventScroll: true });
   },
 
-  // The children of a parent in this order (the tab order); the others keep theirs before them.
-  order: function (parentId, ids, count) {
+  // The children of a parent in this order of ids (the tab order); the others keep theirs
+  // before them.
+  order: function (parentId, ids) {
     var parent = VK.inner(parentId);
-    for (var i = 0; i < count; i++) {
-      var el = VK.els[HEAP32[(ids >> 2) + i]];
+    for (var i = 0; i < ids.length; i++) {
+      var el = VK.els[ids[i]];
       if (el && el.parentElement === parent) parent.appendChild(el);
     }
   },
@@ -484,6 +499,8 @@ var VK = {
   // ---- the windows -----------------------------------------------------------------------
 
   createForm: function () {
+    var painted = VK.adopt(function (el) { return el.vkForm; });
+    if (painted) return painted.vkId;
     var form = VK.bevel(VK.make('dialog', 'vk-form', VK.desktop()));
     form.vkForm = true;
     form.tabIndex = -1;
@@ -705,6 +722,7 @@ var VK = {
     bar.addEventListener('pointermove', function (e) {
       if (!drag || e.pointerId !== drag.pointer) return;
       var left = Math.round(e.clientX - drag.x), top = Math.round(e.clientY - drag.y);
+      form.vkDragged = true;
       form.style.left = left + 'px';
       form.style.top = top + 'px';
       VK.post([VK.MOVED, id, left, top]);
@@ -733,6 +751,8 @@ var VK = {
 
   show: function (id, modal) {
     var form = VK.els[id];
+    // The windows drawn ahead that the visitor put away stay so as the program takes them over.
+    if (VK.takingOver && VK.minimized) return VK.updateTaskbar();
     if (VK.minimized) VK.restore();
     if (!form.open) {
       if (modal) form.showModal();
@@ -793,10 +813,9 @@ var VK = {
   // (VK.AREA).
   areaChanged: function () {
     var page = document.documentElement;
-    var fit = function (start, length, area) { return Math.max(0, Math.min(start, area - length)); };
     document.querySelectorAll('dialog.vk-message').forEach(function (box) {
-      box.style.left = fit(box.offsetLeft, box.offsetWidth, page.clientWidth) + 'px';
-      box.style.top = fit(box.offsetTop, box.offsetHeight, page.clientHeight) + 'px';
+      box.style.left = VK.fit(box.offsetLeft, box.offsetWidth, page.clientWidth) + 'px';
+      box.style.top = VK.fit(box.offsetTop, box.offsetHeight, page.clientHeight) + 'px';
     });
   },
 
@@ -805,6 +824,55 @@ var VK = {
     var active = document.activeElement;
     var form = active && active.closest ? active.closest('dialog.vk-form') : null;
     return form && VK.els[form.vkId] === form ? form.vkId : 0;
+  },
+
+  // A start on an area: as near `start` as the whole `length` allows, as the program keeps its
+  // windows.
+  fit: function (start, length, area) { return Math.max(0, Math.min(start, area - length)); },
+
+  // ---- the window drawn ahead --------------------------------------------------------------
+
+  // Draws what the program draws as it starts, from the build's record of its calls up to its
+  // first wait (src/vcl/web/paint.mjs), before the program has come: the same elements, with
+  // their listeners, whose events wait in the queue for the program. A window goes up inside
+  // the page's area, as the program would keep it. The program takes the elements over as it
+  // makes its own (VK.adopt).
+  paint: function (calls) {
+    if (VK.els.length > 1 || VK.ended) return;
+    var page = document.documentElement;
+    calls.forEach(function (call) {
+      var name = call[0], args = call.slice(1);
+      if (name === 'show') {
+        var form = VK.els[args[0]], f = VK.frame;
+        var client = form.vkClient.style;
+        form.style.left = VK.fit(parseInt(form.style.left, 10) || 0,
+          (parseInt(client.width, 10) || 0) + f.left + f.right, page.clientWidth) + 'px';
+        form.style.top = VK.fit(parseInt(form.style.top, 10) || 0,
+          (parseInt(client.height, 10) || 0) + f.top + f.bottom, page.clientHeight) + 'px';
+      }
+      VK[name].apply(VK, args);
+    });
+    VK.painted = VK.els.length - 1;
+    VK.takingOver = true;
+  },
+
+  // The next element drawn ahead, if `fits` says it is the one the program makes now; if not,
+  // the record was of another program, and what is left of it goes.
+  adopt: function (fits) {
+    if (VK.adopted >= VK.painted) return null;
+    var el = VK.els[VK.adopted + 1];
+    if (el && fits(el)) {
+      VK.adopted += 1;
+      return el;
+    }
+    VK.dropPainted();
+    return null;
+  },
+
+  // Removes what was drawn ahead and not taken over.
+  dropPainted: function () {
+    for (var id = VK.painted; id > VK.adopted; id--) VK.remove(id);
+    VK.painted = VK.adopted;
   },
 
   // ---- the application -------------------------------------------------------------------
@@ -937,6 +1005,7 @@ var VK = {
   exited: function (status) {
     if (VK.ended) return;
     VK.ended = true;
+    VK.dropPainted();
     VK.status = status;
     document.documentElement.dataset.exitStatus = String(status);
     var bar = document.getElementById('vk-taskbar');
@@ -959,65 +1028,47 @@ var VK = {
   },
 };
 
-if (typeof Module !== 'undefined') {
-  Module['VK'] = VK;
-  var printErr = Module['printErr'] || console.error.bind(console);
-  Module['printErr'] = function (text) {
-    VK.lastError = text;
-    printErr(text);
-  };
-  // Where the desktop's one pointer is: where the last pointer of any kind went, once the
-  // controls have had the event (VK.arrive).
-  if (typeof document !== 'undefined') {
-    ['pointermove', 'pointerdown', 'pointerup'].forEach(function (type) {
-      document.addEventListener(type, function (e) {
-        VK.pointerAt = { x: e.clientX, y: e.clientY };
-      });
+// Where the desktop's one pointer is: where the last pointer of any kind went, once the
+// controls have had the event (VK.arrive).
+if (typeof document !== 'undefined') {
+  ['pointermove', 'pointerdown', 'pointerup'].forEach(function (type) {
+    document.addEventListener(type, function (e) {
+      VK.pointerAt = { x: e.clientX, y: e.clientY };
     });
-    // A finger's or a pen's click comes after its release, hit-tested again, so it can reach
-    // what lies there only since: the question window's close box once the prompt that
-    // covered it has closed. Such a click counts only on what its press was on, and the click
-    // of a tap that a speed button took at its release (VK.speedButton) is gone before it
-    // reaches anything.
-    var pressedOn = {};
-    window.addEventListener('pointerdown', function (e) {
-      VK.tapClicked = false;
-      if (e.pointerType !== 'mouse') pressedOn[e.pointerId] = e.target;
-    }, true);
-    window.addEventListener('click', function (e) {
-      if (!e.pointerType || e.pointerType === 'mouse') return;
-      var on = pressedOn[e.pointerId];
-      delete pressedOn[e.pointerId];
-      var moved = on && on !== e.target && !(on.contains && on.contains(e.target));
-      if (!VK.tapClicked && !moved) return;
-      VK.tapClicked = false;
-      e.preventDefault();
-      e.stopImmediatePropagation();
-    }, true);
-    // A resize, a turned phone and a zoom all change the page's area: the program keeps its
-    // windows inside it, and the page its own message box.
-    window.addEventListener('resize', function () {
-      VK.areaChanged();
-      VK.post([VK.AREA, 0]);
-    });
-  }
-  // The layout is measured in the page's fonts: they are asked for now, while the program
-  // loads, and it starts once they are in.
-  var fontsLoaded = typeof document === 'undefined' || !document.fonts ? null
-    : Promise.all(Array.from(document.fonts, function (face) {
-      return face.load().catch(function () {});
-    }));
-  Module['preRun'] = [].concat(Module['preRun'] || [], function () {
-    if (!fontsLoaded) return;
-    addRunDependency('vk-fonts');
-    fontsLoaded.then(function () { removeRunDependency('vk-fonts'); });
   });
-  // main() returns when the question window has closed; with its stack suspended in between,
-  // its status comes at the end of the last resumption.
-  Module['postRun'] = [].concat(Module['postRun'] || [], function () {
-    if (typeof document === 'undefined') return;
-    if (!Asyncify.currData) VK.exited(EXITSTATUS | 0);
-    else Asyncify.whenDone().then(function (status) { VK.exited(status | 0); },
-      function (error) { VK.exited(1); throw error; });
+  // A finger's or a pen's click comes after its release, hit-tested again, so it can reach
+  // what lies there only since: the question window's close box once the prompt that
+  // covered it has closed. Such a click counts only on what its press was on, and the click
+  // of a tap that a speed button took at its release (VK.speedButton) is gone before it
+  // reaches anything.
+  var pressedOn = {};
+  window.addEventListener('pointerdown', function (e) {
+    VK.tapClicked = false;
+    if (e.pointerType !== 'mouse') pressedOn[e.pointerId] = e.target;
+  }, true);
+  window.addEventListener('click', function (e) {
+    if (!e.pointerType || e.pointerType === 'mouse') return;
+    var on = pressedOn[e.pointerId];
+    delete pressedOn[e.pointerId];
+    var moved = on && on !== e.target && !(on.contains && on.contains(e.target));
+    if (!VK.tapClicked && !moved) return;
+    VK.tapClicked = false;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  }, true);
+  // A resize, a turned phone and a zoom all change the page's area: the program keeps its
+  // windows inside it, and the page its own message box.
+  window.addEventListener('resize', function () {
+    VK.areaChanged();
+    VK.post([VK.AREA, 0]);
   });
+}
+
+// The page's fonts are asked for as soon as the page has this script: the layout is measured
+// in them, so the program starts, and the window drawn ahead of it (VK.paint) is drawn, once
+// they are in.
+if (typeof document !== 'undefined' && document.fonts) {
+  VK.fontsIn = Promise.all(Array.from(document.fonts, function (face) {
+    return face.load().catch(function () {});
+  }));
 }

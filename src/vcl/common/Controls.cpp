@@ -96,6 +96,14 @@ namespace {
 int handlerDepth = 0;
 std::vector<TControl*> pendingBounds;
 
+const TForm* formOf(const TControl& control)
+{
+    const TControl* at = &control;
+    while (at->Parent())
+        at = at->Parent();
+    return dynamic_cast<const TForm*>(at);
+}
+
 } // namespace
 
 THandlerScope::THandlerScope()
@@ -283,6 +291,10 @@ TFontParts TControl::ResolvedFont() const
 
 void TControl::fontChanged()
 {
+    // While its form is read, a control's font is sent once, when it has all of it
+    // (TForm::EndLoad): a form's font alone is five properties, each of them every control's.
+    if (const TForm* form = formOf(*this); form && form->Loading())
+        return;
     TFontParts own = font_;
     TFontParts resolved = ResolvedFont();
     if (own.name)
@@ -343,18 +355,6 @@ std::vector<TWinControl*> TWinControl::TabOrderedControls() const
 }
 
 // ---- labels --------------------------------------------------------------------------------
-
-namespace {
-
-const TForm* formOf(const TControl& control)
-{
-    const TControl* at = &control;
-    while (at->Parent())
-        at = at->Parent();
-    return dynamic_cast<const TForm*>(at);
-}
-
-} // namespace
 
 TLabel::TLabel(TWinControl& parent) : TControl(&parent)
 {

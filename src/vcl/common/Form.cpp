@@ -261,6 +261,8 @@ void TForm::EndLoad()
     {
         // A label's new size goes to its peer once, not once for its width and its height.
         const THandlerScope once;
+        // Every control's font, held back while the form was read.
+        fontChanged();
         settleLoaded(*this);
     }
     formPeer().arrangeTabOrder();

@@ -348,6 +348,9 @@ var VK = {
 
   setText: function (id, text) {
     var el = VK.els[id];
+    // The same again (a window drawn ahead taken over) leaves the element as it is.
+    if (el.vkTextShown === text) return;
+    el.vkTextShown = text;
     if (el.vkForm) el.vkCaption.textContent = text;
     else if (el.vkText) {
       el.vkText.textContent = text;
@@ -423,24 +426,18 @@ var VK = {
     HEAP32[(out >> 2) + 1] = lines.length * VK.lineHeight(font);
   },
 
-  // Whether the page has the face: it carries one for it, or text in it measures otherwise
-  // than in the fallbacks.
+  // Whether the page has the face: it carries it, and has it in. The page shows only its own
+  // faces, so that it looks, and measures, the same on every system; and looking for a face
+  // of the system takes a font lookup that the program's start would wait for.
   hasFace: function (face) {
     var carried = (Module['faces'] || {})[face];
-    if (carried && document.fonts.check('12px "' + carried + '"', 'Ая')) {
-      var loaded = false;
+    var loaded = false;
+    if (carried) {
       document.fonts.forEach(function (f) {
         if (f.family.replace(/"/g, '') === carried && f.status === 'loaded') loaded = true;
       });
-      if (loaded) return true;
     }
-    // A proportional face measures otherwise than a fixed-pitch one.
-    var c = VK.context();
-    var probe = 'Вокринта mmmmmmmmmmlli 0123456789';
-    c.font = '40px monospace';
-    var plain = c.measureText(probe).width;
-    c.font = '40px "' + face.replace(/["\\]/g, '') + '", monospace';
-    return c.measureText(probe).width !== plain;
+    return loaded;
   },
 
   setVisible: function (id, visible) {

@@ -46,6 +46,40 @@ int differingPixels(const QImage& a, const QImage& b)
     return differing;
 }
 
+// `r`, in the device pixels of a screen at `ratio`.
+QRect scaledRect(const QRect& r, qreal ratio)
+{
+    return {QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+            QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1)};
+}
+
+// The rightmost column of `image` inside `columns` with ink in `rows` (a pixel nearer the
+// text's colour than the face's, so that a glyph's faint smoothed edge does not count), or -1.
+int rightmostInk(const QImage& image, const QRect& columns, const QRect& rows,
+                 const QPalette& palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor face = palette.color(QPalette::Window);
+    const auto distance = [](QRgb pixel, const QColor& to) {
+        return std::abs(qRed(pixel) - to.red()) + std::abs(qGreen(pixel) - to.green())
+               + std::abs(qBlue(pixel) - to.blue());
+    };
+    const QRect area =
+        columns.intersected(QRect(columns.left(), rows.top(), columns.width(), rows.height()))
+            .intersected(image.rect());
+    int right = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.right(); x > right && x >= area.left(); --x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (distance(pixel, text) < distance(pixel, face)) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return right;
+}
+
 } // namespace
 
 class LooksTest : public QObject {
@@ -82,10 +116,11 @@ private slots:
     }
 
     // The sizes as laid out were 268 x 38, 235 x 20, 236 x 20, 65 x 29 and 165 x 18. The comic
-    // face gives the placeholder's exactly and the prompt's question within a pixel (its
-    // Cyrillic advances differ a little); Liberation Sans is a shade smaller than the
-    // original sans serif. The heading was laid out for a longer caption than it has. The
-    // verdicts are recorded as they measure: six or seven rows of 29 pixels.
+    // face, spaced at 99 per cent to the measures of the face it stands for (its Cyrillic runs
+    // wider), gives the placeholder's and the prompt's question's within a pixel; Liberation
+    // Sans is a shade smaller than the original sans serif. The heading was laid out for a
+    // longer caption than it has. The verdicts are recorded as they measure: six or seven rows
+    // of 29 pixels, the widest inside the panel's 273.
     void labelSizes_data()
     {
         QTest::addColumn<QString>("formName");
@@ -93,25 +128,25 @@ private slots:
         QTest::addColumn<int>("choice"); // the verdict shown in Label4, -1 for its own caption
         QTest::addColumn<QSize>("expected");
         QTest::newRow("heading") << "Form1"
-                                 << "Label1" << -1 << QSize(119, 37);
+                                 << "Label1" << -1 << QSize(118, 37);
         QTest::newRow("question, first line") << "Form1"
                                               << "Label2" << -1 << QSize(229, 17);
         QTest::newRow("question, second line") << "Form1"
                                                << "Label3" << -1 << QSize(227, 17);
         QTest::newRow("verdict placeholder") << "Form1"
-                                             << "Label4" << -1 << QSize(65, 29);
+                                             << "Label4" << -1 << QSize(64, 29);
         QTest::newRow("verdict 1") << "Form1"
-                                   << "Label4" << 0 << QSize(261, 174);
+                                   << "Label4" << 0 << QSize(259, 174);
         QTest::newRow("verdict 2") << "Form1"
-                                   << "Label4" << 1 << QSize(268, 174);
+                                   << "Label4" << 1 << QSize(266, 174);
         QTest::newRow("verdict 3") << "Form1"
-                                   << "Label4" << 2 << QSize(275, 174);
+                                   << "Label4" << 2 << QSize(272, 174);
         QTest::newRow("verdict 4") << "Form1"
-                                   << "Label4" << 3 << QSize(266, 174);
+                                   << "Label4" << 3 << QSize(264, 174);
         QTest::newRow("verdict 5") << "Form1"
-                                   << "Label4" << 4 << QSize(263, 203);
+                                   << "Label4" << 4 << QSize(261, 203);
         QTest::newRow("prompt question") << "Form2"
-                                         << "Label1" << -1 << QSize(166, 18);
+                                         << "Label1" << -1 << QSize(164, 18);
     }
 
     void labelSizes()
@@ -170,6 +205,45 @@ private slots:
             QFAIL(qPrintable(
                 QStringLiteral("%1 differs from its reference %2; see %3").arg(name, how, actual)));
         }
+    }
+
+    // Every verdict at the run's scale (ctest runs this at 1, 1.25, 1.5 and 2): each line's
+    // ink, read from a grab of the window, ends inside the panel, which would cut it. The
+    // label is drawn further left for the reading, so that the panel's edge cuts nothing the
+    // reading needs, and «Ну ладно», which lies beside the last rows, is hidden.
+    void verdictsInsidePanel()
+    {
+        const qreal ratio = scale();
+        const QWidget* panel = widget(Form1->Panel1);
+        const QWidget* label = widget(Form1->Label4);
+        constexpr int shift = 40;
+        Form1->Button3->SetVisible(false);
+        QStringList cut;
+        for (int choice = 0; choice < 5; ++choice) {
+            showVerdict(choice);
+            Form1->Label4->SetLeft(-shift);
+            const QImage window =
+                widget(Form1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect panelAt(panel->mapTo(widget(Form1), QPoint(0, 0)), panel->size());
+            const QRect rows(label->mapTo(widget(Form1), QPoint(0, 0)), label->size());
+            const int right = rightmostInk(window, scaledRect(panelAt, ratio),
+                                           scaledRect(rows, ratio), label->palette());
+            Form1->Label4->SetLeft(0);
+            QVERIFY2(right >= 0,
+                     qPrintable(QStringLiteral("verdict %1 shows no ink").arg(choice + 1)));
+            // Drawn at its place, the ink would end shift * ratio further right.
+            const int end = right + qRound(shift * ratio);
+            const int panelLeft = qRound(panelAt.left() * ratio);
+            const int panelEnd = qRound((panelAt.left() + panelAt.width()) * ratio);
+            if (end >= panelEnd)
+                cut << QStringLiteral("verdict %1 reaches column %2 of the panel's %3")
+                           .arg(choice + 1)
+                           .arg(end - panelLeft + 1)
+                           .arg(panelEnd - panelLeft);
+        }
+        Form1->Button3->SetVisible(true);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at a scale of %1: ").arg(ratio)
+                                           + cut.join(QStringLiteral("; "))));
     }
 
     // On a scaled screen Qt scales every window and control by the same factor, so the

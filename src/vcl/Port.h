@@ -175,6 +175,12 @@ struct FontStandIns {
 const std::vector<FontStandIns>& fontStandIns();
 // The face a control shows for `face`: itself, or its first stand-in that the platform has.
 const String& shownFace(const String& face);
+// The share of its own advances that the face shown for `face` is set with (common/): 1,
+// unless a stand-in whose glyphs run wider than the face it stands for is shown, which is
+// narrowed to the face's measures, so that text fits the layouts made with the face. The
+// share is the same at every size and scale; a port that can space a face by a share of
+// its advances gives it.
+double shownFaceSpacing(const String& face);
 
 // The pixel height to give a font laid out `height` pixels high (negative: its characters',
 // as layouts give it) on a screen of `dpi` pixels per inch, for a port that scales the layout

@@ -51,6 +51,18 @@ const String& port::shownFace(const String& face)
     return shown.emplace(face, choice).first->second;
 }
 
+// Comic Relief's Cyrillic runs a little wider than Comic Sans MS's, for which the layouts
+// were made: the prompt's question measures 165.9 pixels where its layout has 165, and the
+// widest verdict line 274.7 in a panel of 273, its last glyph cut at the edge. At 99 per cent
+// of its advances both fit (164.2 and 271.9), and its Latin, which matched, stays within a
+// pixel of the layouts ("Label4" 64.2 where they have 65).
+double port::shownFaceSpacing(const String& face)
+{
+    static const std::map<String, double> narrowed{{"Comic Relief", 0.99}};
+    const auto found = narrowed.find(shownFace(face));
+    return found == narrowed.end() ? 1.0 : found->second;
+}
+
 const String& port::fontSample()
 {
     static const String sample =

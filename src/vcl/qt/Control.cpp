@@ -94,8 +94,12 @@ void WidgetPeer<Base>::setFont(const TFontParts& own, const TFontParts&)
     QWidget* w = widget();
     if (own.name || own.height || own.style) {
         QFont font = w->font();
-        if (own.name)
+        if (own.name) {
             font.setFamilies({toQt(*own.name)});
+            // A stand-in fitted to the face's measures; any other face at its own.
+            font.setLetterSpacing(QFont::PercentageSpacing,
+                                  100.0 * port::shownFaceSpacing(*own.name));
+        }
         if (own.height)
             font.setPixelSize(-*own.height);
         if (own.style) {

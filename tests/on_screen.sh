@@ -3,6 +3,9 @@
 # server: 1024x768 at twice the scale under openbox, and 640x480 with no window manager at
 # all. On each, the prompt is opened and closed with the pointer and the question window is
 # closed with Alt+F4; the program must end with status 0. The display is given with -display.
+# A third run adds a panel along the bottom of a 1024x768 screen under openbox while the
+# prompt is up (tests/dock.py), which takes the lower half from the work area: both windows
+# must move into what is left, as the window manager leaves them where they are.
 #
 #   tests/on_screen.sh BINARY OUTDIR
 set -euo pipefail
@@ -42,9 +45,35 @@ settle() { vk_wait_unchanged frame "$1"; }
 read -r ASK_X ASK_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM1" Button2 centre)
 read -r NET_X NET_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/src/app/TFORM2" SpeedButton2 centre)
 
-# run_case NAME SIZE SCALE WM
+# work_height: the height of the work area the window manager gives (_NET_WORKAREA).
+work_height() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = [0-9]*, [0-9]*, [0-9]*, \([0-9]*\).*/\1/p'; }
+
+# add_panel NAME MAIN PROMPT WIDTH HEIGHT: a panel of half the screen's height along its
+# bottom; both windows must then lie on what is left of the screen.
+add_panel() {
+    local name="$1" main="$2" prompt="$3" sw="$4" sh="$5" i work
+    python3 "$VK_REPO/tests/dock.py" $((sh / 2)) >"$OUTDIR/$name-dock.log" 2>&1 &
+    DOCK_PID=$!
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        work="$(work_height)"
+        [[ -n "$work" && "$work" -lt "$sh" ]] && break
+        sleep 0.1
+    done
+    if [[ -z "$work" || "$work" -ge "$sh" ]]; then
+        fail "$name: the panel took nothing from the work area (see $OUTDIR/$name-dock.log)"
+        return
+    fi
+    settle "$main" || echo "$name: the question window kept moving for ${WAIT_SECS}s"
+    settle "$prompt" || echo "$name: the prompt kept moving for ${WAIT_SECS}s"
+    check_on_screen "$name: the question window, with the panel" "$main" "$sw" "$work"
+    check_on_screen "$name: the prompt, with the panel" "$prompt" "$sw" "$work"
+    import -silent -window root "$OUTDIR/$name-panel.png"
+    echo "screenshot: $OUTDIR/$name-panel.png"
+}
+
+# run_case NAME SIZE SCALE WM [panel]
 run_case() {
-    local name="$1" size="$2" scale="$3" wm="$4" main prompt status i
+    local name="$1" size="$2" scale="$3" wm="$4" panel="${5:-}" main prompt status i
     local sw="${size%x*}" sh="${size#*x}"
     echo "--- $name: ${size}, scale $scale, window manager: $wm"
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/vokrinta-on-screen.XXXXXX")"
@@ -71,6 +100,7 @@ run_case() {
         check_on_screen "$name: the prompt" "$prompt" "$sw" "$sh"
         import -silent -window root "$OUTDIR/$name.png"
         echo "screenshot: $OUTDIR/$name.png"
+        [[ -n "$panel" ]] && add_panel "$name" "$main" "$prompt" "$sw" "$sh"
         xdotool mousemove --sync --window "$prompt" $((NET_X * scale)) $((NET_Y * scale)) click 1
         if vk_wait_window_gone "Ответ"; then pass "$name: 'Нет' closes the prompt"; else fail "$name: 'Нет' did not close the prompt"; fi
     else
@@ -92,11 +122,16 @@ run_case() {
         APP_PID=""
         if [[ $status -eq 0 ]]; then pass "$name: exit status 0"; else fail "$name: exit status $status"; fi
     fi
+    vk_stop_pid "$DOCK_PID"
+    DOCK_PID=""
     vk_x_test_cleanup
 }
 
+DOCK_PID=""
+trap 'vk_stop_pid "$DOCK_PID"; vk_x_test_cleanup' EXIT
 run_case scaled-openbox 1024x768 2 openbox
 run_case small-bare 640x480 1 none
+run_case panel-openbox 1024x768 1 openbox panel
 
 echo "on_screen: $FAILED failed"
 [[ $FAILED -eq 0 ]]

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -115,6 +116,40 @@ void releaseStartupMessages(bool show)
         qt_message_output(held.type, context, held.text);
     }
     startupMessages.held.clear();
+}
+
+// The area the forms are kept inside is a screen's available geometry: it changes with the
+// screen's size or turn, a panel, a screen added or removed and the primary screen. Each
+// change tells the forms once, after the events that came with it: Qt moves the windows of
+// a screen that goes only once it has said it goes, and one change of size may say so twice
+// (the geometry, then the available area).
+void watchScreens()
+{
+    static bool pending = false;
+    const auto changed = [] {
+        if (pending)
+            return;
+        pending = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                pending = false;
+                port::areaChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto watch = [changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, qApp, changed);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, qApp, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, changed);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, qApp, changed);
 }
 
 } // namespace
@@ -268,6 +303,7 @@ std::unique_ptr<Platform> start(int& argc, char** argv, const TVersionInfo& iden
 
     // Closing the main window ends the run, whatever else is open or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    watchScreens();
     installAccessibility();
     try {
         registerEmbeddedFonts();

@@ -48,6 +48,17 @@ read -r NET_X NET_Y < <(python3 "$VK_REPO/scripts/tourkit/forms.py" "$VK_REPO/sr
 # work_height: the height of the work area the window manager gives (_NET_WORKAREA).
 work_height() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = [0-9]*, [0-9]*, [0-9]*, \([0-9]*\).*/\1/p'; }
 
+# wait_inside WID WIDTH HEIGHT: until the window's frame lies inside WIDTH x HEIGHT.
+wait_inside() {
+    local i l t r b
+    for ((i = 0; i < WAIT_SECS * 10; i++)); do
+        read -r l t r b < <(frame "$1")
+        ((l >= 0 && t >= 0 && r <= $2 && b <= $3)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # add_panel NAME MAIN PROMPT WIDTH HEIGHT: a panel of half the screen's height along its
 # bottom; both windows must then lie on what is left of the screen.
 add_panel() {
@@ -63,10 +74,14 @@ add_panel() {
         fail "$name: the panel took nothing from the work area (see $OUTDIR/$name-dock.log)"
         return
     fi
+    # The program moves the windows once Qt has read the new work area: a loaded machine may
+    # take a while, so each is given until it lies inside (or the wait ends) before it settles.
+    wait_inside "$main" "$sw" "$work" || true
+    wait_inside "$prompt" "$sw" "$work" || true
     settle "$main" || echo "$name: the question window kept moving for ${WAIT_SECS}s"
     settle "$prompt" || echo "$name: the prompt kept moving for ${WAIT_SECS}s"
-    check_on_screen "$name: the question window, with the panel" "$main" "$sw" "$work"
-    check_on_screen "$name: the prompt, with the panel" "$prompt" "$sw" "$work"
+    check_on_screen "$name: with the panel up, the question window" "$main" "$sw" "$work"
+    check_on_screen "$name: with the panel up, the prompt" "$prompt" "$sw" "$work"
     import -silent -window root "$OUTDIR/$name-panel.png"
     echo "screenshot: $OUTDIR/$name-panel.png"
 }

@@ -68,6 +68,12 @@ const cases = [
     detail: /the script .*vokrinta\.js did not load/,
   },
   {
+    name: 'the port\'s script is missing',
+    change: (site) => rm(join(site, 'vcl.js')),
+    line: `${cannot}не удалось загрузить файл vcl.js.`,
+    detail: /the script .*vcl\.js did not load/,
+  },
+  {
     name: 'the page is opened from a file',
     file: true,
     line: `${cannot}страница открыта как файл, а её нужно открыть с веб-сервера.`,
@@ -114,6 +120,8 @@ test('a site broken in any of these ways says what is wrong in one line, and thr
             inside: r.width > 0 && r.left >= 0 && r.right <= innerWidth && r.bottom <= innerHeight };
         }));
         assert.deepEqual(shown, [{ text: c.line, role: 'alert', inside: true }]);
+        // Nor is a window left that looks as if it worked.
+        assert.equal(await page.locator('dialog.vk-form').count(), 0, 'a window is left');
         assert.deepEqual(thrown, [], 'errors thrown at the page');
         assert.ok(errors.some((e) => c.detail.test(e)), `the detail in the console: ${errors.join(' | ')}`);
         assert.deepEqual(errors.filter((e) => !c.detail.test(e) && !browsers.test(e)), [],
@@ -135,7 +143,7 @@ test('served as another type than WebAssembly, the program starts all the same, 
   page.on('console', (m) => (m.type() === 'error' ? errors : warnings).push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.url);
-  await page.waitForSelector('dialog.vk-form[data-name="Form1"][open]');
+  await page.waitForFunction(() => typeof VK !== 'undefined' && VK.running);
   assert.deepEqual(errors, []);
   assert.equal(await page.locator('.vk-error').count(), 0);
   assert.ok(warnings.some((w) => /vokrinta\.wasm came as "application\/octet-stream"/.test(w)),

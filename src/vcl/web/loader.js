@@ -81,11 +81,7 @@ if (typeof Module !== 'undefined' && typeof document !== 'undefined') (function 
     }
     // How far it got: fetching, checking the bytes, or running the program.
     var stage = 'fetch';
-    // Its bytes come in meanwhile (the page asks for them at once), but it is compiled once
-    // the windows drawn ahead of it are on the screen.
-    Promise.resolve(VK.drawn).then(function () {
-      return fetch(url, { credentials: 'same-origin' });
-    }).then(function (response) {
+    fetch(url, { credentials: 'same-origin' }).then(function (response) {
       if (!response.ok) {
         fail('сервер не отдал файл ' + name + ' (ошибка ' + response.status + ').',
           'GET ' + response.url + ' answered ' + response.status + ' ' + response.statusText);

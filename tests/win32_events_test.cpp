@@ -359,6 +359,8 @@ TEST_CASE("a screen reader is told of the prompt's opening and closing, «Да»
     HWND panel = childWindow(question, L"VclPanel", "");
     REQUIRE(panel != nullptr);
     HWND answer = button(question, "Ответить");
+    // The prompt's window is made when the prompt first opens, not at the start.
+    CHECK(program.window("Ответ", false) == nullptr);
     // The pointer far from the prompt, so that «Да» stays at its laid-out place for now.
     moveTo({1023, 767});
 
@@ -433,12 +435,13 @@ TEST_CASE("a screen reader is told of the prompt's opening and closing, «Да»
         return count(EVENT_OBJECT_LOCATIONCHANGE, panel, OBJID_CLIENT, verdict) == 2;
     }));
     click(panel, "Ну ладно");
-    CHECK(until([&] { return count(EVENT_OBJECT_HIDE, panel, OBJID_CLIENT) == 2; }));
+    CHECK(until([&] { return count(EVENT_OBJECT_HIDE, panel, OBJID_CLIENT) == 1; }));
 
     REQUIRE(program.close(question) == DWORD{0});
 
-    // All told, each change once: what the program raised while it made its forms (a caption,
-    // a place, the verdict's panel hidden), then what the case did.
+    // All told, each change once: the drawn controls' places when their forms' windows were
+    // made (the layouts' captions and the verdict's hidden panel are there before any window
+    // is, so they are nothing to tell of), then what the case did.
     struct Row {
         const char* what;
         Event event;
@@ -452,13 +455,12 @@ TEST_CASE("a screen reader is told of the prompt's opening and closing, «Да»
         {"«Да» never pressed", {EVENT_OBJECT_STATECHANGE, prompt, OBJID_CLIENT, yes}, 0},
         {"«Нет» down, up, down, up", {EVENT_OBJECT_STATECHANGE, prompt, OBJID_CLIENT, no}, 4},
         {"«Нет» never moves", {EVENT_OBJECT_LOCATIONCHANGE, prompt, OBJID_CLIENT, no}, 1},
-        {"the verdict's caption: laid out, then the verdict",
-         {EVENT_OBJECT_NAMECHANGE, panel, OBJID_CLIENT, verdict}, 2},
+        {"the verdict's caption: the verdict",
+         {EVENT_OBJECT_NAMECHANGE, panel, OBJID_CLIENT, verdict}, 1},
         {"the verdict's size: laid out, then the verdict's",
          {EVENT_OBJECT_LOCATIONCHANGE, panel, OBJID_CLIENT, verdict}, 2},
         {"the panel shown by «Ответить»", {EVENT_OBJECT_SHOW, panel, OBJID_CLIENT, 0}, 1},
-        {"the panel hidden by its layout and by «Ну ладно»",
-         {EVENT_OBJECT_HIDE, panel, OBJID_CLIENT, 0}, 2},
+        {"the panel hidden by «Ну ладно»", {EVENT_OBJECT_HIDE, panel, OBJID_CLIENT, 0}, 1},
         {"«Ответить» covered, then not", {EVENT_OBJECT_STATECHANGE, answer, OBJID_CLIENT, 0}, 2},
     };
     for (const Row& row : rows) {

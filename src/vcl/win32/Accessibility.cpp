@@ -604,7 +604,9 @@ void notifyClient(HWND window, DWORD event)
 void locationChanged(GraphicPeer& peer)
 {
     WindowHolder& host = peer.host;
-    if (std::find(host.moved.begin(), host.moved.end(), peer.id) != host.moved.end())
+    // Nothing is told of a window that is not made yet.
+    if (!host.window
+        || std::find(host.moved.begin(), host.moved.end(), peer.id) != host.moved.end())
         return;
     if (host.moved.empty() && !PostMessageW(host.window, locationsMessage, 0, 0))
         return;

@@ -261,24 +261,6 @@ LRESULT guarded(Handler handler, HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 
-// Makes a child window of `parent` for `peer`, visible (as a control is until told
-// otherwise), at no place until the control is placed; throws EStartupError when it cannot.
-void createChild(WindowHolder& peer, TWinControl& parent, const wchar_t* windowClass, DWORD style,
-                 DWORD exStyle = 0)
-{
-    ensureSystem();
-    const int id = nextId++;
-    const WindowHolder* in = peerOf(parent.peer());
-    HWND window = CreateWindowExW(
-        exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE, 0, 0, 0, 0,
-        in->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-        nullptr);
-    if (!window)
-        throw EStartupError("cannot create a window: " + lastError());
-    peer.window = window;
-    registerWindow(window, peer);
-}
-
 using ControlPeer = WindowPeer<port::Peer>;
 
 // The system's BUTTON window procedure, which the port's buttons and radio buttons hand their
@@ -302,14 +284,62 @@ LRESULT CALLBACK buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return guarded(buttonMessage, window, message, wParam, lParam);
 }
 
-void createButton(WindowHolder& peer, TWinControl& parent, DWORD style)
+} // namespace
+
+void makeControlWindow(WindowHolder& peer, HWND parent, bool group)
 {
-    createChild(peer, parent, L"BUTTON", style);
-    const auto original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        peer.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
+    ensureSystem();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD exStyle = 0;
+    switch (peer.kind) {
+    case Kind::RadioButton:
+        // Checked by a click anywhere in it, or by an arrow key's move, as the system does it;
+        // the group is the parent's (see the form's arrangeTabOrder).
+        style |= BS_AUTORADIOBUTTON;
+        break;
+    case Kind::Button:
+        style |= BS_PUSHBUTTON;
+        break;
+    case Kind::Panel:
+        // The dialog manager's Tab and arrows go into it.
+        style |= WS_CLIPCHILDREN;
+        exStyle |= WS_EX_CONTROLPARENT;
+        break;
+    default:
+        return;
+    }
+    if (peer.shown)
+        style |= WS_VISIBLE;
+    if (!peer.enabled)
+        style |= WS_DISABLED;
+    if (peer.tabStop)
+        style |= WS_TABSTOP;
+    if (group)
+        style |= WS_GROUP;
+    const RECT& at = peer.place;
+    const int id = nextId++;
+    HWND window = CreateWindowExW(
+        exStyle, peer.kind == Kind::Panel ? panelClass : L"BUTTON", wide(peer.caption).c_str(),
+        style, scaled(at.left), scaled(at.top), scaled(at.right - at.left),
+        scaled(at.bottom - at.top), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        throw EStartupError("cannot create a window: " + lastError());
+    peer.window = window;
+    registerWindow(window, peer);
+    if (peer.kind == Kind::Panel)
+        return;
+    const auto original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
     if (!systemButtonProc)
         systemButtonProc = original;
+    if (peer.fontHandle)
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(peer.fontHandle), FALSE);
+    if (peer.checked)
+        SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
 }
+
+namespace {
 
 // Every drawn control's id, never given twice in a run.
 LONG nextGraphicId = firstGraphicId;
@@ -336,8 +366,10 @@ WindowHolder* holder(HWND window)
 template <class Base>
 void WindowPeer<Base>::setBounds(int left, int top, int width, int height)
 {
-    SetWindowPos(window, nullptr, scaled(left), scaled(top), scaled(width), scaled(height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    place = RECT{left, top, left + width, top + height};
+    if (window)
+        SetWindowPos(window, nullptr, scaled(left), scaled(top), scaled(width), scaled(height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 template <class Base>
@@ -345,6 +377,8 @@ void WindowPeer<Base>::setText(const String& text)
 {
     const bool renamed = text != caption;
     caption = text;
+    if (!window)
+        return;
     SetWindowTextW(window, wide(text).c_str());
     if (renamed)
         notifyClient(window, EVENT_OBJECT_NAMECHANGE);
@@ -355,6 +389,8 @@ void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
 {
     font = completed(resolved);
     fontHandle = win32::fontHandle(font);
+    if (!window)
+        return;
     if (kind == Kind::RadioButton || kind == Kind::Button)
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontHandle),
                      IsWindowVisible(window));
@@ -367,6 +403,9 @@ void WindowPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
 template <class Base>
 void WindowPeer<Base>::setVisible(bool visible)
 {
+    shown = visible;
+    if (!window)
+        return;
     const bool wasVisible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (visible) {
         ShowWindow(window, SW_SHOWNA);
@@ -386,27 +425,34 @@ void WindowPeer<Base>::setVisible(bool visible)
 }
 
 template <class Base>
-void WindowPeer<Base>::setEnabled(bool enabled)
+void WindowPeer<Base>::setEnabled(bool value)
 {
-    EnableWindow(window, enabled);
+    enabled = value;
+    if (window)
+        EnableWindow(window, value);
 }
 
 template <class Base>
-void WindowPeer<Base>::setTabStop(bool tabStop)
+void WindowPeer<Base>::setTabStop(bool value)
 {
-    setStyle(window, WS_TABSTOP, tabStop);
+    tabStop = value;
+    if (window)
+        setStyle(window, WS_TABSTOP, value);
 }
 
 template <class Base>
-void WindowPeer<Base>::setChecked(bool checked)
+void WindowPeer<Base>::setChecked(bool value)
 {
-    SendMessageW(window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    checked = value;
+    if (window)
+        SendMessageW(window, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 template <class Base>
 void WindowPeer<Base>::setBevel(TPanelBevel)
 {
-    InvalidateRect(window, nullptr, FALSE);
+    if (window)
+        InvalidateRect(window, nullptr, FALSE);
 }
 
 template class WindowPeer<port::Peer>;
@@ -553,6 +599,8 @@ HWND window(const TControl* control)
     if (!control)
         return nullptr;
     const WindowHolder* peer = peerOf(control->peer());
+    if (peer && !peer->window)
+        makeWindows(*control);
     return peer ? peer->window : nullptr;
 }
 
@@ -722,22 +770,9 @@ std::unique_ptr<Peer> createPeer(Kind kind, TControl& control, TWinControl& pare
         break;
     }
     auto peer = std::make_unique<ControlPeer>(kind, control);
-    switch (kind) {
-    case Kind::RadioButton:
-        // Checked by a click anywhere in it, or by an arrow key's move, as the system does it;
-        // the group is the parent's (see the form's arrangeTabOrder).
-        createButton(*peer, parent, BS_AUTORADIOBUTTON);
-        break;
-    case Kind::Button:
-        createButton(*peer, parent, BS_PUSHBUTTON | WS_TABSTOP);
-        break;
-    case Kind::Panel:
-        // The dialog manager's Tab and arrows go into it.
-        createChild(*peer, parent, panelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
-        break;
-    default:
-        break;
-    }
+    // Made now in a window that is there already; otherwise with the form's.
+    if (host && host->window)
+        makeControlWindow(*peer, host->window, false);
     return peer;
 }
 

@@ -46,9 +46,11 @@ TForm* formOf(HWND window)
     return dynamic_cast<TForm*>(control(window));
 }
 
+// The control's window if it is made, without making it.
 HWND windowOf(const TControl& control)
 {
-    return win32::window(&control);
+    const auto* peer = dynamic_cast<const WindowHolder*>(&control.peer());
+    return peer ? peer->window : nullptr;
 }
 
 bool isFocusable(HWND window)
@@ -76,10 +78,9 @@ HWND firstTabStop(const TWinControl& parent)
 // Each parent's z-order is its tab order, so that the dialog manager goes round in it: the
 // panels first, which must lie over the controls they cover, then the other controls with a
 // tab order, then the rest. Tab goes round in a circle, so panels that come last in their
-// parent's tab order, as a covering panel does, keep it exactly. The first radio button of a
-// run, and every other control, starts a group for the arrow keys. Labels and speed buttons
+// parent's tab order, as a covering panel does, keep it exactly. Labels and speed buttons
 // have no window, so they are in neither.
-void arrange(TWinControl& parent)
+std::vector<TControl*> arrangedOrder(const TWinControl& parent)
 {
     const std::vector<TWinControl*> tabOrdered = parent.TabOrderedControls();
     std::vector<TControl*> order;
@@ -96,26 +97,74 @@ void arrange(TWinControl& parent)
         if (std::find(order.begin(), order.end(), it->get()) == order.end())
             order.push_back(it->get());
     }
+    return order;
+}
 
-    HWND after = HWND_TOP;
+// The first radio button of a run, and every other control, starts a group for the arrow keys.
+// `each` gets the controls with a window of their own (made or not) in arrangedOrder's order,
+// each with whether it starts a group.
+template <class Each>
+void forArranged(const TWinControl& parent, Each each)
+{
     bool afterRadio = false;
-    for (TControl* child : order) {
-        HWND window = windowOf(*child);
-        if (!window)
+    for (TControl* child : arrangedOrder(parent)) {
+        auto* peer = dynamic_cast<WindowHolder*>(&child->peer());
+        if (!peer)
             continue;
-        SetWindowPos(window, after, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-        after = window;
         const bool radio = dynamic_cast<TRadioButton*>(child) != nullptr;
-        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-        const bool group = !radio || !afterRadio;
-        SetWindowLongPtrW(window, GWL_STYLE,
-                          group ? style | WS_GROUP : style & ~static_cast<LONG_PTR>(WS_GROUP));
+        each(*peer, !radio || !afterRadio);
         afterRadio = radio;
     }
-    for (const auto& child : controls) {
+}
+
+// Puts the windows of each parent's controls in that order, and sets their groups; what is in
+// place already is left as it is.
+void arrange(TWinControl& parent)
+{
+    HWND after = HWND_TOP;
+    forArranged(parent, [&after](WindowHolder& peer, bool group) {
+        HWND window = peer.window;
+        if (!window)
+            return;
+        if (GetWindow(window, GW_HWNDPREV) != (after == HWND_TOP ? nullptr : after))
+            SetWindowPos(window, after, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        after = window;
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        const LONG_PTR grouped = group ? style | WS_GROUP : style & ~static_cast<LONG_PTR>(WS_GROUP);
+        if (grouped != style)
+            SetWindowLongPtrW(window, GWL_STYLE, grouped);
+    });
+    for (const auto& child : parent.Controls()) {
         if (auto* panel = dynamic_cast<TPanel*>(child.get()))
             arrange(*panel);
+    }
+}
+
+bool isUnplaced(const RECT& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
+// Makes the windows of the parent's controls, in the order arrange() gives them (a child
+// window is made below its siblings), and those of the controls in its panels.
+// Assistive technology is told where the drawn controls are, as of a move, once the window
+// that draws them is there to name them by.
+void makeChildWindows(const TWinControl& parent, HWND window)
+{
+    forArranged(parent, [window](WindowHolder& peer, bool group) {
+        if (!peer.window)
+            makeControlWindow(peer, window, group);
+    });
+    if (auto* host = dynamic_cast<WindowHolder*>(&parent.peer())) {
+        for (GraphicPeer* graphic : host->graphics) {
+            if (!isUnplaced(graphic->bounds))
+                locationChanged(*graphic);
+        }
+    }
+    for (const auto& child : parent.Controls()) {
+        if (const auto* panel = dynamic_cast<const TPanel*>(child.get()))
+            makeChildWindows(*panel, windowOf(*panel));
     }
 }
 
@@ -133,23 +182,18 @@ void dialogKey(TForm& form, WORD id)
 
 class FormPeer : public WindowPeer<port::FormPeer> {
 public:
-    explicit FormPeer(TForm& form) : WindowPeer(Kind::Form, form)
-    {
-        ensureSystem();
-        // Owned by the application's window, it has no taskbar entry of its own; made in its
-        // place, which every move of a top-level window costs Wine's X11 driver dearly.
-        const DWORD style = formStyle(form.BorderStyle(), form.BorderIcons(), false);
-        const RECT at = frame(style);
-        window = CreateWindowExW(formExStyle, formClass, L"", style, at.left, at.top,
-                                 at.right - at.left, at.bottom - at.top, applicationWindow(),
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-        // Without a display, Wine fails here and says nothing.
-        if (!window)
-            throw EStartupError("cannot create a window: " + lastError());
-        registerWindow(window, *this);
-    }
+    explicit FormPeer(TForm& form) : WindowPeer(Kind::Form, form) { ensureSystem(); }
 
     TForm& form() const { return static_cast<TForm&>(control); }
+
+    // The window, made with its controls' the first time it is needed: a form that is never
+    // shown costs none, and each costs Wine's X11 driver dearly (a top-level one most).
+    HWND handle()
+    {
+        if (!window)
+            make();
+        return window;
+    }
 
     // The frame of a window of that style at the laid-out place, around the laid-out client
     // area, in the screen's pixels.
@@ -164,6 +208,8 @@ public:
     // The window at its frame, and that frame drawn anew if its style changed.
     void place()
     {
+        if (!window)
+            return;
         const RECT at = frame(formStyle(form().BorderStyle(), form().BorderIcons(), owned));
         SetWindowPos(window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                      SWP_NOZORDER | SWP_NOACTIVATE
@@ -176,6 +222,8 @@ public:
     {
         const bool renamed = text != caption;
         caption = text;
+        if (!window)
+            return;
         SetWindowTextW(window, wide(text).c_str());
         if (renamed)
             notifyClient(window, EVENT_OBJECT_NAMECHANGE);
@@ -191,7 +239,11 @@ public:
 
     void setBorder(TFormBorderStyle, TBorderIcons) override { restyle(); }
 
-    void setColor(TColor) override { InvalidateRect(window, nullptr, TRUE); }
+    void setColor(TColor) override
+    {
+        if (window)
+            InvalidateRect(window, nullptr, TRUE);
+    }
 
     // The taskbar entry is the application window's.
     void setTaskbarTitle(const String&) override {}
@@ -200,17 +252,21 @@ public:
     // window. None has a taskbar entry of its own.
     void setOwner(port::FormPeer* owner) override
     {
-        const auto* ownerPeer = dynamic_cast<const FormPeer*>(owner);
-        HWND ownerWindow = ownerPeer ? ownerPeer->window : applicationWindow();
-        SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerWindow));
-        owned = ownerPeer != nullptr;
+        owner_ = dynamic_cast<FormPeer*>(owner);
+        owned = owner_ != nullptr;
+        if (window) {
+            HWND ownerWindow = owner_ ? owner_->handle() : applicationWindow();
+            SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerWindow));
+        }
         restyle();
     }
 
     std::optional<Placement> placement() override
     {
-        RECT frame{};
-        GetWindowRect(window, &frame);
+        // Where the window is, or where it will be made.
+        RECT frame = window ? RECT{} : this->frame(style());
+        if (window)
+            GetWindowRect(window, &frame);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         if (!GetMonitorInfoW(MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
@@ -225,7 +281,10 @@ public:
 
     void show() override
     {
-        // The taskbar's entry comes with the first form the application shows.
+        handle();
+        // The taskbar's entry comes with the first form the application shows. Before it: Wine's
+        // taskbar looks again at which windows it shows only when a window is made, goes or is
+        // activated, so the form's activation must find the application's window shown.
         HWND application = applicationWindow();
         if (application && !IsWindowVisible(application))
             ShowWindow(application, SW_SHOWNA);
@@ -243,7 +302,8 @@ public:
     void hide() override
     {
         endPresses(form());
-        ShowWindow(window, SW_HIDE);
+        if (window)
+            ShowWindow(window, SW_HIDE);
         if (dialog_) {
             dialog_ = false;
             NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, window, OBJID_WINDOW, CHILDID_SELF);
@@ -252,16 +312,15 @@ public:
 
     void activate() override
     {
-        if (IsWindowVisible(window))
+        if (window && IsWindowVisible(window))
             SetForegroundWindow(window);
     }
 
     void beginModal(port::FormPeer* over) override
     {
         // Owned by the form it is shown over, it stays above it.
-        const auto* overPeer = dynamic_cast<const FormPeer*>(over);
-        HWND owner = overPeer ? overPeer->window : nullptr;
-        if (owner && owner != GetWindow(window, GW_OWNER))
+        auto* overPeer = dynamic_cast<FormPeer*>(over);
+        if (overPeer && overPeer != owner_)
             setOwner(over);
     }
 
@@ -269,15 +328,18 @@ public:
 
     void setInert(bool on) override
     {
-        if (on == inert || (on && !IsWindowEnabled(window)))
+        if (on == inert || (on && window && !IsWindowEnabled(window)))
             return;
         inert = on;
-        if (IsWindow(window))
+        if (window)
             EnableWindow(window, !on);
     }
 
     void arrangeTabOrder() override
     {
+        // A window not made yet is made in that order.
+        if (!window)
+            return;
         arrange(form());
         // The layout's place has been sent by now (see FormReader.cpp); a layout with none
         // leaves its style's new frame to this.
@@ -288,10 +350,36 @@ public:
 private:
     // Told of as a dialog that started, and not yet as one that ended.
     bool dialog_ = false;
+    // The form that owns it, if one does; else the application's window does.
+    FormPeer* owner_ = nullptr;
+
+    DWORD style() const { return formStyle(form().BorderStyle(), form().BorderIcons(), owned); }
+
+    // Owned by its form or the application's window, it has no taskbar entry of its own; made
+    // at its frame with its caption, and its controls' windows made in it where they lie.
+    void make()
+    {
+        HWND ownerWindow = owner_ ? owner_->handle() : applicationWindow();
+        const DWORD shape = style();
+        const RECT at = frame(shape);
+        window = CreateWindowExW(formExStyle, formClass, wide(caption).c_str(),
+                                 shape | (inert ? WS_DISABLED : 0), at.left, at.top,
+                                 at.right - at.left, at.bottom - at.top, ownerWindow, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        // Without a display, Wine fails here and says nothing.
+        if (!window)
+            throw EStartupError("cannot create a window: " + lastError());
+        registerWindow(window, *this);
+        restyled = false;
+        makeChildWindows(form(), window);
+        arrange(form());
+    }
 
     // The style, and with it the frame, which waits for the place while the layout loads.
     void restyle()
     {
+        if (!window)
+            return;
         const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
         SetWindowLongPtrW(window, GWL_STYLE,
                           visible | formStyle(form().BorderStyle(), form().BorderIcons(), owned));
@@ -380,6 +468,15 @@ bool keyForDialog(HWND form, HWND window)
 }
 
 } // namespace
+
+void makeWindows(const TControl& control)
+{
+    const TControl* form = &control;
+    while (form->Parent())
+        form = form->Parent();
+    if (auto* peer = dynamic_cast<FormPeer*>(&form->peer()))
+        peer->handle();
+}
 
 LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

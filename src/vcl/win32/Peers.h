@@ -65,11 +65,23 @@ public:
 
     const Kind kind;
     TControl& control;
+    // Made once its form's window is: when the form is first shown or first needs one, so that
+    // a form that is never shown costs no window, and the controls' windows are made where they
+    // lie, as they are, in their tab order, rather than made and then moved one by one.
     HWND window = nullptr;
 
     Font font;
     HFONT fontHandle = nullptr;
     String caption;
+
+    // A control's state as it was last told, for the window it will have: its place in
+    // laid-out pixels, shown, enabled, a tab stop (a button is one until told otherwise),
+    // checked.
+    RECT place{};
+    bool shown = true;
+    bool enabled = true;
+    bool tabStop = kind == Kind::Button;
+    bool checked = false;
 
     // A form or a panel: the controls it draws itself, in the order they were made (a later
     // one lies above an earlier one); the one whose press it holds the pointer for; the ids
@@ -89,6 +101,14 @@ public:
 
 // The holder of a window of ours, or null.
 WindowHolder* holder(HWND window);
+
+// Makes the windows of the control's form, and of the controls in it, if they are not made
+// yet (see Form.cpp); nothing for a control in no form.
+void makeWindows(const TControl& control);
+// Makes the window of a control that has one (a radio button, a button, a panel) in `parent`,
+// from its state as it was last told: `group` starts a group for the arrow keys. Throws
+// EStartupError when it cannot.
+void makeControlWindow(WindowHolder& peer, HWND parent, bool group);
 
 // The peer of a control of one kind, as its window.
 template <class Base>

@@ -500,6 +500,72 @@ TEST_CASE("«Да» jumps on every pointer movement over it and stays inside the
     Form2->SetVisible(false);
 }
 
+// What the system sends every top-level window when the screen changes: the forms go back
+// inside its work area as at their first showing, moved just enough; another setting's change
+// leaves them where the user put them.
+TEST_CASE("a change of the screen or of its work area keeps the shown forms inside it")
+{
+    showQuiz();
+    const int left = Form1->Left();
+    const int top = Form1->Top();
+    HWND question = window(Form1);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    REQUIRE(GetMonitorInfoW(MonitorFromWindow(question, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    struct Row {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        bool kept;
+    };
+    for (const Row& row : {Row{"the display's size", WM_DISPLAYCHANGE, 32, true},
+                           Row{"the work area", WM_SETTINGCHANGE, SPI_SETWORKAREA, true},
+                           Row{"the wallpaper", WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, false}}) {
+        INFO(std::string(row.what));
+        // Dragged half out past the right edge, where it stays until the area changes.
+        RECT frame{};
+        GetWindowRect(question, &frame);
+        const LONG width = frame.right - frame.left;
+        const LONG out = work.right - width / 2;
+        SetWindowPos(question, nullptr, out, work.top + 10, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        REQUIRE(Form1->Left() == MulDiv(out, 96, vcl::win32::screenDpi()));
+        const LPARAM size = row.message == WM_DISPLAYCHANGE
+                                ? MAKELPARAM(GetSystemMetrics(SM_CXSCREEN),
+                                             GetSystemMetrics(SM_CYSCREEN))
+                                : 0;
+        // To each of the program's top-level windows, as the system's broadcast goes.
+        struct Sent {
+            UINT message;
+            WPARAM wParam;
+            LPARAM lParam;
+        } sent{row.message, row.wParam, size};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM data) -> BOOL {
+                const auto& m = *reinterpret_cast<const Sent*>(data);
+                SendMessageW(w, m.message, m.wParam, m.lParam);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&sent));
+        GetWindowRect(question, &frame);
+        if (row.kept) {
+            // Inside, and against the edge it was out past (laid-out pixels round to the
+            // screen's).
+            CHECK(frame.left >= work.left);
+            CHECK(frame.right <= work.right);
+            CHECK(frame.right > work.right - 3);
+            CHECK(std::abs(frame.top - (work.top + 10)) <= 1);
+            CHECK(scaled(Form1->Left()) == frame.left);
+        } else {
+            CHECK(frame.left == out);
+        }
+    }
+    Form1->SetLeft(left);
+    Form1->SetTop(top);
+}
+
 TEST_CASE("a key left for a hidden control does not stall the loop")
 {
     showQuiz();

@@ -195,6 +195,19 @@ LRESULT CALLBACK applicationProc(HWND window, UINT message, WPARAM wParam, LPARA
             activateForm();
         }
         return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+        // The screen's size, or the work area (a taskbar moved or resized): the shown forms
+        // are kept inside it. Sent to every top-level window, so taken here alone; the process
+        // is not per-monitor aware, so no WM_DPICHANGED comes.
+        if (message == WM_DISPLAYCHANGE || wParam == SPI_SETWORKAREA) {
+            try {
+                port::areaChanged();
+            } catch (...) {
+                handleException();
+            }
+        }
+        break;
     case WM_CLOSE:
         if (Application && Application->MainForm()) {
             try {

@@ -168,6 +168,20 @@ void makeChildWindows(const TWinControl& parent, HWND window)
     }
 }
 
+// Screen pixels to laid-out ones, rounded down or up (scaled() of the result then lies on
+// the same side of `device`).
+int unscaledDown(int device)
+{
+    const long long n = static_cast<long long>(device) * 96;
+    const int dpi = screenDpi();
+    return static_cast<int>(n >= 0 ? n / dpi : -((-n + dpi - 1) / dpi));
+}
+
+int unscaledUp(int device)
+{
+    return -unscaledDown(-device);
+}
+
 // Enter with a button focused clicks it, as Space does; Esc, and Enter elsewhere, do nothing.
 void dialogKey(TForm& form, WORD id)
 {
@@ -272,11 +286,15 @@ public:
         if (!GetMonitorInfoW(MonitorFromPoint(POINT{frame.left, frame.top}, MONITOR_DEFAULTTONEAREST),
                              &monitor))
             return std::nullopt;
+        // In laid-out pixels, the frame's size rounded up and the area rounded inward, so that
+        // a frame kept inside the area is inside it on the screen too, at any scale.
         const RECT& work = monitor.rcWork;
-        return Placement{
-            {unscaled(frame.left), unscaled(frame.top), unscaled(frame.right),
-             unscaled(frame.bottom)},
-            {unscaled(work.left), unscaled(work.top), unscaled(work.right), unscaled(work.bottom)}};
+        const int left = unscaled(frame.left);
+        const int top = unscaled(frame.top);
+        return Placement{{left, top, left + unscaledUp(frame.right - frame.left),
+                          top + unscaledUp(frame.bottom - frame.top)},
+                         {unscaledUp(work.left), unscaledUp(work.top), unscaledDown(work.right),
+                          unscaledDown(work.bottom)}};
     }
 
     void show() override

@@ -6,9 +6,9 @@
 //
 // Every wait polls against a deadline; nothing is timed.
 
-#include <doctest/doctest.h>
+#include "Win32Program.h"
 
-#include <windows.h>
+#include <doctest/doctest.h>
 
 #include <ole2.h>
 #include <oleacc.h>
@@ -22,164 +22,15 @@
 
 namespace {
 
+using win32_test::childWindow;
+using win32_test::className;
+using win32_test::Program;
+using win32_test::until;
+using win32_test::utf8;
+using win32_test::windowText;
+
 // mingw's liboleacc.a has IID_IAccessible as an import thunk, not the GUID itself.
 constexpr GUID accessibleIid{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
-std::string utf8(const std::wstring& text)
-{
-    std::string out(text.size() * 4, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return out;
-}
-
-std::string windowText(HWND w)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(w, text, 256);
-    return utf8(text);
-}
-
-std::string className(HWND w)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(w, name, 64);
-    return utf8(name);
-}
-
-// Polls `done` until it holds, for at most a minute.
-bool until(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 1200; ++turn) {
-        if (done())
-            return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        Sleep(50);
-    }
-    return done();
-}
-
-// The program, started from the path the command line gives with `arguments` (as a command
-// line has them, quoted where need be), and its standard output `output` if one is given;
-// ended by the test.
-class Program {
-public:
-    explicit Program(const std::wstring& arguments = L"", HANDLE output = nullptr)
-    {
-        const std::wstring command = GetCommandLineW();
-        const std::size_t at = command.find(L"--program=");
-        REQUIRE_MESSAGE(at != std::wstring::npos, "give the program with --program=PATH");
-        std::wstring path = command.substr(at + 10);
-        path = path.substr(0, path.find(L' '));
-        // A Unix path, as ctest gives it under Wine, is on Wine's drive Z:.
-        if (path.starts_with(L"/")) {
-            for (wchar_t& c : path)
-                c = c == L'/' ? L'\\' : c;
-            path = L"Z:" + path;
-        }
-        std::wstring line = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (output) {
-            startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdOutput = output;
-        }
-        REQUIRE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, output != nullptr, 0,
-                               nullptr, nullptr, &startup, &process_));
-        CloseHandle(process_.hThread);
-    }
-
-    ~Program()
-    {
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_.hProcess, 99);
-        CloseHandle(process_.hProcess);
-    }
-
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    // The program's visible top-level window of that title, or null.
-    HWND window(const std::string& title) const
-    {
-        struct Search {
-            DWORD process;
-            std::string title;
-            HWND found = nullptr;
-        } search{process_.dwProcessId, title};
-        EnumWindows(
-            [](HWND w, LPARAM data) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner != s.process || !IsWindowVisible(w) || windowText(w) != s.title)
-                    return TRUE;
-                s.found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    HWND waitFor(const std::string& title) const
-    {
-        HWND found = nullptr;
-        until([&] { return (found = window(title)) != nullptr; });
-        return found;
-    }
-
-    bool owns(HWND w) const
-    {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        return owner == process_.dwProcessId;
-    }
-
-    // Closes the question window (or a message box) and returns the exit status, or nothing
-    // if it did not end.
-    std::optional<DWORD> close(HWND question)
-    {
-        PostMessageW(question, WM_CLOSE, 0, 0);
-        return status();
-    }
-
-    // The exit status, once the program has ended by itself; nothing if it did not.
-    std::optional<DWORD> status()
-    {
-        if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0)
-            return std::nullopt;
-        DWORD status = 0;
-        GetExitCodeProcess(process_.hProcess, &status);
-        return status;
-    }
-
-private:
-    PROCESS_INFORMATION process_{};
-};
-
-// A child window of `parent` of that class and text.
-HWND childWindow(HWND parent, const std::string& windowClass, const std::string& text)
-{
-    struct Search {
-        std::string windowClass;
-        std::string text;
-        HWND found = nullptr;
-    } search{windowClass, text};
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            if (className(w) != s.windowClass || windowText(w) != s.text)
-                return TRUE;
-            s.found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // Clicks one of the program's buttons as the system does with its own: posted, so that a
 // handler's modal loop holds nothing up here.

@@ -10,9 +10,9 @@
 // the program has ended every event it raised is in this thread's queue. Every wait polls
 // against a deadline; nothing is timed.
 
-#include <doctest/doctest.h>
+#include "Win32Program.h"
 
-#include <windows.h>
+#include <doctest/doctest.h>
 
 #include <ole2.h>
 #include <oleacc.h>
@@ -26,38 +26,13 @@
 
 namespace {
 
+using win32_test::childWindow;
+using win32_test::until;
+using win32_test::utf8;
+using win32_test::windowText;
+
 // mingw's liboleacc.a has IID_IAccessible as an import thunk, not the GUID itself.
 constexpr GUID accessibleIid{0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
-std::string utf8(const std::wstring& text)
-{
-    std::string out(text.size() * 4, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return out;
-}
-
-std::string windowText(HWND w)
-{
-    wchar_t text[256] = {};
-    GetWindowTextW(w, text, 256);
-    return utf8(text);
-}
-
-// Polls `done` until it holds, for at most a minute, taking the hook's events meanwhile.
-bool until(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 1200; ++turn) {
-        if (done())
-            return true;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        Sleep(50);
-    }
-    return done();
-}
 
 // ---- the events ----------------------------------------------------------------------------
 
@@ -84,41 +59,20 @@ int count(DWORD event, HWND window, LONG object, LONG child = CHILDID_SELF)
     return found == told.end() ? 0 : found->second;
 }
 
-// The program, started from the path the command line gives with the hook on its process
-// before it runs, and ended by the test.
-class Program {
+// The program, with the hook on its process before it runs.
+class Program : public win32_test::Program {
 public:
-    Program()
+    Program() : win32_test::Program(L"", nullptr, true)
     {
-        const std::wstring command = GetCommandLineW();
-        const std::size_t at = command.find(L"--program=");
-        REQUIRE_MESSAGE(at != std::wstring::npos, "give the program with --program=PATH");
-        std::wstring path = command.substr(at + 10);
-        path = path.substr(0, path.find(L' '));
-        // A Unix path, as ctest gives it under Wine, is on Wine's drive Z:.
-        if (path.starts_with(L"/")) {
-            for (wchar_t& c : path)
-                c = c == L'/' ? L'\\' : c;
-            path = L"Z:" + path;
-        }
-        std::wstring line = L"\"" + path + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
         told.clear();
-        REQUIRE(CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED, nullptr, nullptr, &startup, &process_));
-        hook_ = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, hooked, process_.dwProcessId, 0,
+        hook_ = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, hooked, processId(), 0,
                                 WINEVENT_OUTOFCONTEXT);
-        ResumeThread(process_.hThread);
-        CloseHandle(process_.hThread);
+        resume();
         REQUIRE(hook_ != nullptr);
     }
 
     ~Program()
     {
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_.hProcess, 99);
-        CloseHandle(process_.hProcess);
         if (hook_)
             UnhookWinEvent(hook_);
     }
@@ -126,83 +80,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // The program's top-level window of that title (shown, or not), or null.
-    HWND window(const std::string& title, bool shown = true) const
-    {
-        struct Search {
-            DWORD process;
-            std::string title;
-            bool shown;
-            HWND found = nullptr;
-        } search{process_.dwProcessId, title, shown};
-        EnumWindows(
-            [](HWND w, LPARAM data) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner != s.process || (s.shown && !IsWindowVisible(w))
-                    || windowText(w) != s.title)
-                    return TRUE;
-                s.found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    HWND waitFor(const std::string& title) const
-    {
-        HWND found = nullptr;
-        until([&] { return (found = window(title)) != nullptr; });
-        return found;
-    }
-
-    // Closes the question window and returns the exit status, or nothing if it did not end;
-    // then takes every event the program raised.
-    std::optional<DWORD> close(HWND question)
-    {
-        PostMessageW(question, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 60000) != WAIT_OBJECT_0)
-            return std::nullopt;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        DWORD status = 0;
-        GetExitCodeProcess(process_.hProcess, &status);
-        return status;
-    }
-
 private:
-    PROCESS_INFORMATION process_{};
     HWINEVENTHOOK hook_ = nullptr;
 };
 
-// A child window of `parent` (at any depth) of that class and text.
-HWND childWindow(HWND parent, const std::wstring& windowClass, const std::string& text)
-{
-    struct Search {
-        std::wstring windowClass;
-        std::string text;
-        HWND found = nullptr;
-    } search{windowClass, text};
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            GetClassNameW(w, name, 64);
-            if (lstrcmpiW(name, s.windowClass.c_str()) != 0 || windowText(w) != s.text)
-                return TRUE;
-            s.found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND button(HWND form, const std::string& caption)
 {
-    HWND found = childWindow(form, L"Button", caption);
+    HWND found = childWindow(form, "Button", caption);
     REQUIRE_MESSAGE(found != nullptr, "no button '" << caption << "'");
     return found;
 }
@@ -356,7 +240,7 @@ TEST_CASE("a screen reader is told of the prompt's opening and closing, «Да»
     Program program;
     HWND question = program.waitFor("Вокринта");
     REQUIRE(question != nullptr);
-    HWND panel = childWindow(question, L"VclPanel", "");
+    HWND panel = childWindow(question, "VclPanel", "");
     REQUIRE(panel != nullptr);
     HWND answer = button(question, "Ответить");
     // The prompt's window is made when the prompt first opens, not at the start.
@@ -495,7 +379,7 @@ TEST_CASE("the prompt is a dialog named by its caption, and the quiz under the v
     PostMessageW(prompt, WM_CLOSE, 0, 0);
     REQUIRE(until([&] { return !IsWindowVisible(prompt) && IsWindowEnabled(question); }));
 
-    HWND panel = childWindow(question, L"VclPanel", "");
+    HWND panel = childWindow(question, "VclPanel", "");
     REQUIRE(panel != nullptr);
     const Client form(question);
     const Client answer(button(question, "Ответить"));

@@ -17,8 +17,10 @@
 // Wine has no way to give a touch screen's input, so tap() says so.
 
 #include "Driver.h"
-
 #include "Window.h"
+
+// After the forms layer's headers, which <windows.h> must follow (see Window.h).
+#include "../Win32Windows.h"
 
 #include <doctest/doctest.h>
 
@@ -30,6 +32,8 @@ namespace conformance {
 namespace {
 
 using vcl::win32::window;
+using win32_test::clientOnScreen;
+using win32_test::windowText;
 
 int toScreen(int layout)
 {
@@ -41,34 +45,9 @@ int toLayout(int device)
     return MulDiv(device, 96, vcl::win32::screenDpi());
 }
 
-std::string utf8(const std::wstring& text)
-{
-    std::string out(text.size() * 4, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return out;
-}
-
-std::string windowText(HWND w)
-{
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
-    return utf8(text);
-}
-
 bool ours(HWND w)
 {
     return w && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
-}
-
-RECT clientOnScreen(HWND w)
-{
-    RECT r{};
-    GetClientRect(w, &r);
-    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // The message box shown now: a dialog of the system's class.

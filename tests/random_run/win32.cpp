@@ -28,6 +28,9 @@
 #include "Unit2.h"
 #include "Window.h"
 
+// After the forms layer's headers, which <windows.h> must follow (see Window.h).
+#include "../Win32Windows.h"
+
 #include <psapi.h>
 #include <windowsx.h>
 
@@ -43,45 +46,18 @@ namespace {
 
 using namespace random_run;
 using vcl::win32::window;
+using win32_test::className;
+using win32_test::clientOnScreen;
+using win32_test::utf8;
+using win32_test::windowText;
 
 // The run's own window, which no form knows: the next task runs when it gets this message.
 constexpr UINT taskMessage = WM_APP + 1;
 constexpr wchar_t runClass[] = L"VokrintaRandomRun";
 
-std::string narrow(const std::wstring& text)
-{
-    std::string out(text.size() * 4, '\0');
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return out;
-}
-
-std::string windowText(HWND w)
-{
-    wchar_t text[128] = {};
-    GetWindowTextW(w, text, 128);
-    return narrow(text);
-}
-
-std::string className(HWND w)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(w, name, 64);
-    return narrow(name);
-}
-
 bool isForm(HWND w)
 {
     return w == window(Form1) || w == window(Form2);
-}
-
-RECT clientOnScreen(HWND w)
-{
-    RECT r{};
-    GetClientRect(w, &r);
-    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // The messages of a button: pressed, released, and pressed again soon after in the same place.

@@ -338,7 +338,8 @@ public:
     {
         // Owned by the form it is shown over, it stays above it.
         auto* overPeer = dynamic_cast<FormPeer*>(over);
-        if (overPeer && overPeer != owner_)
+        if (overPeer
+            && (window ? overPeer->handle() != GetWindow(window, GW_OWNER) : overPeer != owner_))
             setOwner(over);
     }
 

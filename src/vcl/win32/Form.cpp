@@ -382,7 +382,7 @@ private:
         const DWORD shape = style();
         const RECT at = frame(shape);
         window = CreateWindowExW(formExStyle, formClass, wide(caption).c_str(),
-                                 shape | (inert ? WS_DISABLED : 0), at.left, at.top,
+                                 shape | (inert || !enabled ? WS_DISABLED : 0), at.left, at.top,
                                  at.right - at.left, at.bottom - at.top, ownerWindow, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
         // Without a display, Wine fails here and says nothing.

@@ -7,8 +7,15 @@
 //   VK_SEED    the run's seed (it is printed; a failure names it and the event)
 //   VK_EVENTS  how many events (default 10000)
 //   VK_LANES   how many runs side by side share them (default 4), the seeds VK_SEED, VK_SEED + 1...
-//   VK_HEAP    a number N: every N events (and at the start) the page's garbage is collected
-//              and its JavaScript heap printed, with the events a second so far
+//   VK_HEAP    a number N: every N events (and at the start and the end) the page's garbage is
+//              collected and its JavaScript heap printed, with the program's WebAssembly memory,
+//              the page's DOM nodes and listeners and the events a second so far
+//   VK_ONE_PROGRAM=1  each run keeps one program for all its events: what would end it (a
+//              press on the question window's close box or on its window menu's «Закрыть»,
+//              Alt+F4 in it, Enter or Space on that «Закрыть») is left out, so nothing starts it
+//              again, and its ending all the same is a fault. With VK_HEAP, it shows whether one
+//              long-lived program's heap grows. Off, the run ends and restarts the program
+//              every hundred events or so, each time on a new page.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -21,6 +28,7 @@ const EVENTS = Number(process.env.VK_EVENTS ?? 10000);
 const SEED = process.env.VK_SEED ? Number(process.env.VK_SEED) >>> 0 : (Date.now() % 1000000007) >>> 0;
 const HEAP = Number(process.env.VK_HEAP ?? 0);
 const LANES = Math.max(1, Number(process.env.VK_LANES ?? 4));
+const ONE_PROGRAM = process.env.VK_ONE_PROGRAM === '1';
 const WIDTH = 1024, HEIGHT = 768;
 const HANG = 30000;
 
@@ -124,7 +132,7 @@ function look() {
     ended, again: shown(again), taskbar: minimized ? shown(document.getElementById('vk-taskbar-button')) : null,
     promptUp: !!prompt?.open, questionUp: !!question?.open,
     menu: [...document.querySelectorAll('.vk-menu .vk-menuitem')].map(rect),
-    targets: {}, windows: {}, boxes: {}, watch: window.vkWatch,
+    targets: {}, windows: {}, boxes: {}, watch: window.vkWatch, enders: [], endingKeys: [],
   };
   if (ended !== undefined) {
     if (ended !== '0') faults.push(`the program ended with status ${ended}`);
@@ -145,6 +153,21 @@ function look() {
       if (c.closest('[hidden]')) continue;
       state.targets[`${name}.${c.dataset.name}`] = rect(c);
     }
+  }
+
+  // What would end the program: a press on the question window's close box (over all it
+  // takes a finger on) or on its window menu's «Закрыть», and the keys that close it from
+  // where the focus is (Alt+F4 anywhere in it: its Alt closes the menu, giving the window the
+  // focus back for its F4).
+  if (question.open) {
+    const close = question.querySelector('.vk-titlebar .vk-close');
+    if (!close.hidden) state.enders.push(rect(close), rect(close.querySelector('.vk-hit')));
+    const item = question.querySelector('.vk-menu .vk-menuitem[aria-keyshortcuts="Alt+F4"]:not([aria-disabled])');
+    if (item) state.enders.push(rect(item));
+    state.enders = state.enders.filter((r) => r.width > 0 && r.height > 0);
+    const focus = document.activeElement;
+    if (question.contains(focus)) state.endingKeys.push('Alt+F4');
+    if (item && focus === item) state.endingKeys.push('Enter', 'Space');
   }
 
   // At most one prompt, modal whenever it is shown, and no other modal window.
@@ -207,7 +230,7 @@ async function lane(t, seed, events, stopped) {
   t.after(() => cdp.detach().catch(() => {}));
   const rng = random(seed);
   const latest = [];
-  const counts = { programs: 1, ends: 0, prompts: 0, jumps: 0, verdicts: 0, minimized: 0, taps: 0, menus: 0 };
+  const counts = { programs: 1, ends: 0, prompts: 0, jumps: 0, verdicts: 0, minimized: 0, taps: 0, menus: 0, leftOut: 0 };
   let pointer = { x: rng.below(WIDTH), y: rng.below(HEIGHT) };
   const held = new Set();
 
@@ -219,9 +242,14 @@ async function lane(t, seed, events, stopped) {
   const heap = async (n, began) => {
     await cdp.send('HeapProfiler.collectGarbage');
     const { usedSize, totalSize } = await cdp.send('Runtime.getHeapUsage');
+    const { nodes, jsEventListeners } = await cdp.send('Memory.getDOMCounters');
+    // The program's own memory, which only grows.
+    const wasm = await page.evaluate(() => globalThis.Module?.HEAPU8?.length ?? 0);
     const rate = n ? ` (${(n / ((Date.now() - began) / 1000)).toFixed(1)} events a second)` : '';
-    console.log(`random run: seed ${seed}: heap after ${n} events: ${(usedSize / 1048576).toFixed(2)} MB used of ` +
-      `${(totalSize / 1048576).toFixed(2)} MB${rate}`);
+    const mb = (bytes) => (bytes / 1048576).toFixed(2);
+    console.log(`random run: seed ${seed}: heap after ${n} events: ${mb(usedSize)} MB used of ` +
+      `${mb(totalSize)} MB, WebAssembly memory ${mb(wasm)} MB, ${nodes} DOM nodes, ` +
+      `${jsEventListeners} listeners, ${counts.programs} program${counts.programs > 1 ? 's' : ''}${rate}`);
   };
 
   let { state } = await page.evaluate(look);
@@ -291,7 +319,17 @@ async function lane(t, seed, events, stopped) {
   };
   const releaseAll = async () => { for (const b of [...held]) await release(b); };
 
-  // Sends one event; returns its words, and whether it may end the program.
+  // With one program for the run, a press on what would end it is left out: `leftOut(what, p)`
+  // when the press at `p` would, and the words for it, else null. The browser takes a finger's
+  // tap that lands near a button for one on it (some 10 pixels round the close box's span).
+  const leftOut = (what, p, near = what === 'a tap' ? 12 : 1) => {
+    if (!ONE_PROGRAM || !state.enders.some((r) => p.x >= r.left - near && p.x <= r.left + r.width + near &&
+      p.y >= r.top - near && p.y <= r.top + r.height + near)) return null;
+    counts.leftOut++;
+    return `left out: ${what} at ${p.x},${p.y}, which would end the program`;
+  };
+
+  // Sends one event; returns its words.
   const send = async () => {
     if (state.ended !== undefined) {
       // The program has ended: the page's button starts it again, now or after a few events
@@ -317,11 +355,19 @@ async function lane(t, seed, events, stopped) {
       case 0: { const at = aim(); await moveTo(at); return `move to ${at.x},${at.y}`; }
       case 1: {
         const at = aim(), b = someButton();
+        const out = leftOut(`a press of ${b}`, at);
+        if (out) return out;
         await moveTo(at);
         await press(b);
         return `press ${b} at ${at.x},${at.y}`;
       }
-      case 2: { const b = someButton(); await press(b); return `press ${b} where the pointer is, ${pointer.x},${pointer.y}`; }
+      case 2: {
+        const b = someButton();
+        const out = leftOut(`a press of ${b}`, pointer);
+        if (out) return out;
+        await press(b);
+        return `press ${b} where the pointer is, ${pointer.x},${pointer.y}`;
+      }
       case 3: {
         if (!held.size) { const at = aim(); await moveTo(at); return `move to ${at.x},${at.y}`; }
         const b = [...held][0];
@@ -332,6 +378,8 @@ async function lane(t, seed, events, stopped) {
       }
       case 4: {
         const at = aim(), b = rng.percent(90) ? 'left' : someButton();
+        const out = leftOut(`a click of ${b}`, at);
+        if (out) return out;
         await moveTo(at);
         await press(b);
         await release(b);
@@ -339,6 +387,8 @@ async function lane(t, seed, events, stopped) {
       }
       case 5: {
         const from = aim(), moves = rng.between(1, 6);
+        const out = leftOut('a drag', from);
+        if (out) return out;
         await moveTo(from);
         await press('left');
         for (let i = 0; i < moves; i++) await moveTo(aim());
@@ -347,6 +397,8 @@ async function lane(t, seed, events, stopped) {
       }
       case 6: {
         const at = aim();
+        const out = leftOut('a double click', at);
+        if (out) return out;
         await releaseAll();
         await moveTo(at);
         await mouse.click(at.x, at.y, { clickCount: 2 });
@@ -355,6 +407,8 @@ async function lane(t, seed, events, stopped) {
       case 7: {
         // A finger, which leaves the mouse where it is.
         const at = aim();
+        const out = leftOut('a tap', at);
+        if (out) return out;
         await releaseAll();
         await page.touchscreen.tap(at.x, at.y);
         counts.taps++;
@@ -364,6 +418,10 @@ async function lane(t, seed, events, stopped) {
         let [key] = KEYS[rng.weighted(KEYS.map(([, w]) => w))];
         // Alt+F4 in the question window ends the program: now and then only.
         if (key === 'Alt+F4' && !state.promptUp && rng.percent(60)) key = 'Tab';
+        if (ONE_PROGRAM && state.endingKeys.includes(key)) {
+          counts.leftOut++;
+          return `left out: key ${key}, which would end the program`;
+        }
         if (key === 'Shift+F10' || key === 'ContextMenu' || key === 'Alt+Space') counts.menus++;
         await page.keyboard.press(key);
         return `key ${key}`;
@@ -377,6 +435,8 @@ async function lane(t, seed, events, stopped) {
         // The question window's close box ends the program: now and then only.
         if (form === 'Form1' && i === boxes.length - 1 && rng.percent(50)) return 'the close box let be';
         const at = within(boxes[i]);
+        const out = leftOut(`${form}'s close box`, at);
+        if (out) return out;
         await releaseAll();
         await moveTo(at);
         await mouse.click(at.x, at.y);
@@ -387,6 +447,8 @@ async function lane(t, seed, events, stopped) {
         const r = state.windows[state.promptUp ? 'Form2' : 'Form1'];
         if (!r) return 'no title bar';
         const at = clamp({ x: r.left + rng.between(4, Math.max(4, r.width - 60)), y: r.top + rng.between(4, 18) });
+        const out = leftOut('a right click', at);
+        if (out) return out;
         await releaseAll();
         await moveTo(at);
         await mouse.click(at.x, at.y, { button: 'right' });
@@ -439,6 +501,7 @@ async function lane(t, seed, events, stopped) {
     if (faults.length) fail(n, faults.join('; '));
     if (state.ended !== undefined && !endedBefore) {
       if (promptBefore) fail(n, 'the program ended under the prompt');
+      if (ONE_PROGRAM) fail(n, 'the program ended, though the run leaves out what ends it');
       counts.ends++;
     }
     if (state.promptUp && !promptBefore) counts.prompts++;
@@ -451,12 +514,14 @@ async function lane(t, seed, events, stopped) {
     if (state.taskbar) counts.minimized++;
     if (HEAP && n % HEAP === 0) await heap(n, began);
   }
+  if (HEAP && events % HEAP !== 0 && !stopped.at) await heap(events, began);
   const seconds = (Date.now() - began) / 1000;
   if (stopped.at) return counts;
   console.log(`random run: seed ${seed}, ${events} events passed in ${seconds.toFixed(0)} s ` +
     `(${(events / seconds).toFixed(1)} a second): ${counts.programs} programs (${counts.ends} ended), ` +
     `${counts.prompts} prompts opened, ${counts.jumps} jumps of «Да», ${counts.verdicts} verdicts, ` +
-    `${counts.taps} taps, ${counts.menus} window menus opened, ${counts.minimized} events minimized`);
+    `${counts.taps} taps, ${counts.menus} window menus opened, ${counts.minimized} events minimized` +
+    (ONE_PROGRAM ? `, ${counts.leftOut} left out as they would end the program` : ''));
   return counts;
 }
 
@@ -477,8 +542,9 @@ test(`${EVENTS} random events keep the program's invariants (seed ${SEED})`, asy
   // A run that never got somewhere tells nothing of it: its events miss their targets.
   if (EVENTS >= 5000) {
     for (const [count, what] of [[counts.prompts, 'opened the prompt'], [counts.jumps, 'made «Да» jump'],
-      [counts.verdicts, 'showed a verdict'], [counts.ends, 'ended the program'],
-      [counts.minimized, 'minimized the windows'], [counts.programs - LANES, 'started the program again']])
+      [counts.verdicts, 'showed a verdict'], [counts.minimized, 'minimized the windows'],
+      ...ONE_PROGRAM ? [[counts.leftOut, 'came to an event that would end the program']]
+        : [[counts.ends, 'ended the program'], [counts.programs - LANES, 'started the program again']]])
       assert.ok(count > 0, `the run never ${what}`);
   }
 });

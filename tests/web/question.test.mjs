@@ -42,6 +42,22 @@ test('«Ответить» shows each choice\'s verdict, and «Ну ладно»
   }
 });
 
+test('every verdict lies whole inside its panel, its widest line too', async (t) => {
+  const user = await program.open(t);
+  for (const { radio } of choices) {
+    await user.click('Form1', radio);
+    await user.click('Form1', 'Button1');
+    await until(() => user.verdict(), 'the verdict');
+    // The label is as wide as its widest line, as the page measures it in its font.
+    const [label, panel] = await Promise.all([user.control('Form1', 'Label4'),
+      user.control('Form1', 'Panel1')].map((l) => user.rect(l)));
+    assert.ok(label.left + label.width <= panel.left + panel.width,
+      `${radio}'s verdict is ${label.width} px wide in a panel of ${panel.width}`);
+    await user.click('Form1', 'Button3');
+    await until(async () => await user.verdict() === null, 'the verdict to go');
+  }
+});
+
 test('a click anywhere in a choice\'s rectangle checks it, right of its caption too', async (t) => {
   const user = await program.open(t);
   for (const radio of form1.ofKind('TRadioButton').reverse()) {

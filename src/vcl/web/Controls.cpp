@@ -9,6 +9,7 @@
 #include "RadioButton.h"
 #include "SpeedButton.h"
 
+#include <cmath>
 #include <unordered_map>
 
 namespace vcl::web {
@@ -87,7 +88,8 @@ void ElementPeer<Base>::setFont(const TFontParts&, const TFontParts& resolved)
               | (resolved.style->testFlag(fsStrikeOut) ? 8 : 0);
     }
     const int color = resolved.color == TColor::clBtnFace ? 0 : 1;
-    vk_set_font(id(), face.data(), length(face), size, style, color);
+    const int spacing = static_cast<int>(std::lround(port::shownFaceSpacing(face) * 1000));
+    vk_set_font(id(), face.data(), length(face), size, style, color, spacing);
 }
 
 template <class Base>

@@ -18,8 +18,9 @@ EM_JS(void, vk_set_bounds, (int id, int left, int top, int width, int height), {
 EM_JS(void, vk_set_text, (int id, const char* text, int length), {
     VK.setText(id, UTF8ToString(text, length));
 });
-EM_JS(void, vk_set_font, (int id, const char* face, int length, int size, int style, int color), {
-    VK.setFont(id, UTF8ToString(face, length), size, style, color);
+EM_JS(void, vk_set_font, (int id, const char* face, int length, int size, int style, int color,
+                          int spacing), {
+    VK.setFont(id, UTF8ToString(face, length), size, style, color, spacing);
 });
 EM_JS(void, vk_set_visible, (int id, int visible), { VK.setVisible(id, visible); });
 EM_JS(void, vk_set_enabled, (int id, int enabled), { VK.setEnabled(id, enabled); });

@@ -37,7 +37,8 @@ void vk_remove(int id);
 void vk_set_name(int id, const char* name, int length);
 void vk_set_bounds(int id, int left, int top, int width, int height);
 void vk_set_text(int id, const char* text, int length);
-void vk_set_font(int id, const char* face, int length, int size, int style, int color);
+void vk_set_font(int id, const char* face, int length, int size, int style, int color,
+                 int spacing);
 void vk_set_visible(int id, int visible);
 void vk_set_enabled(int id, int enabled);
 void vk_set_tab_stop(int id, int tabStop);

@@ -368,12 +368,18 @@ var VK = {
   },
 
   // The face shown, its size in pixels (the character height), its style (bold 1, italic 2,
-  // underline 4, strike-out 8) and its colour (0 the face colour, 1 the window text's).
-  setFont: function (id, face, size, style, color) {
+  // underline 4, strike-out 8), its colour (0 the face colour, 1 the window text's) and its
+  // spacing, in thousandths of its advances. The page has no spacing in proportion to each
+  // advance: it is a letter spacing of the same share of half an em, the run of an average
+  // letter.
+  setFont: function (id, face, size, style, color, spacing) {
     var el = VK.els[id];
     var family = VK.family(face);
     el.vkFont = (style & 2 ? 'italic ' : '') + (style & 1 ? 'bold ' : '') + size + 'px ' + family;
+    el.vkLetterSpacing = spacing && spacing !== 1000 ? (size * (spacing - 1000) / 2000) + 'px'
+      : '0px';
     var s = el.style;
+    s.letterSpacing = el.vkLetterSpacing === '0px' ? '' : el.vkLetterSpacing;
     s.fontFamily = family;
     s.fontSize = size + 'px';
     s.fontWeight = style & 1 ? 'bold' : 'normal';
@@ -418,6 +424,7 @@ var VK = {
     var font = el.vkFont || getComputedStyle(el).font;
     var c = VK.context();
     c.font = font;
+    c.letterSpacing = el.vkLetterSpacing || '0px';
     var lines = text.split('\n');
     var width = 0;
     for (var i = 0; i < lines.length; i++)

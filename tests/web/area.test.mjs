@@ -1,22 +1,13 @@
 // The page's area changes under the windows (a resize, a turned phone, a zoom): each window is
 // kept whole on the page, moved just enough and never resized, and the prompt stays closable.
 
-import { test, after, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, openProgramIn, serve } from './site.mjs';
-import { Program, until } from './program.mjs';
+import { openProgramIn } from './site.mjs';
+import { Program, until, usingSite } from './program.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const up = usingSite();
 
 // A page's area, and what the browser is: a phone is touch-driven and lays the page out at
 // its own width.
@@ -35,8 +26,8 @@ const CHANGES = {
 
 // The program in a page of its own, of `width` x `height`.
 async function start(t, device, [width, height]) {
-  const context = await browser.newContext({ viewport: { width, height }, ...device });
-  const page = await openProgramIn(context, site.url);
+  const context = await up.browser.newContext({ viewport: { width, height }, ...device });
+  const page = await openProgramIn(context, up.site.url);
   const cdp = await context.newCDPSession(page);
   t.after(async () => {
     await context.close();

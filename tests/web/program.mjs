@@ -9,6 +9,22 @@ import { after, before } from 'node:test';
 
 import { launch, openProgramIn, serve } from './site.mjs';
 
+// A test file's site and browser, up before its first test and down after its last: the
+// answer's `site` and `browser` once they are, and then whatever `then(up)` sets up.
+export function usingSite(then = async () => {}) {
+  const up = {};
+  before(async () => {
+    up.site = await serve();
+    up.browser = await launch();
+    await then(up);
+  });
+  after(async () => {
+    await up.browser?.close();
+    await up.site?.close();
+  });
+  return up;
+}
+
 // A test file's site, browser and browser context (`contextOptions` over a 1024 x 768
 // viewport), up before its first test and down after its last. `open(t)` gives the test `t` a
 // page of its own with the program up, closed when the test ends, which fails if the page
@@ -16,24 +32,16 @@ import { launch, openProgramIn, serve } from './site.mjs';
 // window, of its own: the browser draws only the last page opened in a window, and a page
 // it does not draw has its mouse moves only when it next is.
 export function usingProgram(contextOptions = {}) {
-  let site;
-  let browser;
   let context;
-  before(async () => {
-    site = await serve();
-    browser = await launch();
+  const up = usingSite(async ({ browser }) => {
     context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
   });
   return {
     async open(t, { window = false } = {}) {
       const own = window
-        ? await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions })
+        ? await up.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions })
         : null;
-      const page = await openProgramIn(own || context, site.url);
+      const page = await openProgramIn(own || context, up.site.url);
       t.after(async () => {
         await page.close();
         await own?.close();

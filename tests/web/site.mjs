@@ -133,14 +133,20 @@ export async function openProgram(browser, url, contextOptions = {}) {
   return openProgramIn(context, url);
 }
 
-// The same in a new page of `context`.
-export async function openProgramIn(context, url) {
+// A new page of `context` that keeps what it logs as an error in `page.errors`.
+export async function watchedPage(context) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') page.errors.push(message.text());
   });
+  return page;
+}
+
+// The same as openProgram in a new page of `context`.
+export async function openProgramIn(context, url) {
+  const page = await watchedPage(context);
   await page.goto(url);
   await page.waitForSelector('dialog.vk-form[open]');
   // The window is drawn before the program has come, which then takes it over.

@@ -4,42 +4,30 @@
 // visitor sees and does in between can be looked at: the window looks the same, pixel for
 // pixel, before and after, and what was done to it meanwhile is done once the program runs.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { decodePng, differingPixels } from './png.mjs';
-import { Program, until } from './program.mjs';
-import { launch, serve, siteDir } from './site.mjs';
+import { Program, until, usingSite } from './program.mjs';
+import { siteDir, watchedPage } from './site.mjs';
 import { verdictOf } from './quiz.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const up = usingSite();
 
 // A page whose program is held back: `user` works the window drawn ahead; `release()` lets
 // the program come and waits until it runs.
 async function heldBack(t, contextOptions = {}) {
   let release;
   const released = new Promise((done) => { release = done; });
-  site.held = (path) => (path.endsWith('.wasm') ? released : null);
-  t.after(() => { site.held = null; release(); });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
+  up.site.held = (path) => (path.endsWith('.wasm') ? released : null);
+  t.after(() => { up.site.held = null; release(); });
+  const context = await up.browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
   t.after(() => context.close());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  t.after(() => assert.deepEqual(errors, [], 'the page logged errors'));
-  await page.goto(site.url);
+  const page = await watchedPage(context);
+  t.after(() => assert.deepEqual(page.errors, [], 'the page logged errors'));
+  await page.goto(up.site.url);
   await page.waitForSelector('dialog.vk-form[data-name="Form1"][open]');
   assert.equal(await page.evaluate(() => VK.running), false, 'the program ran before its wasm came');
   const user = new Program(page);
@@ -115,14 +103,14 @@ test('a record that is not this program\'s is dropped, and the program shows its
   const start = await readFile(join(siteDir(), 'start.js'), 'utf8');
   const other = start.replace(/\["create",1,1\]/, '["create",5,1]');
   assert.notEqual(other, start, 'the start has no record of a label on the question window');
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await up.browser.newContext({ viewport: { width: 1024, height: 768 } });
   t.after(() => context.close());
   await context.route('**/start.js', (route) => route.fulfill({
     contentType: 'text/javascript; charset=utf-8', body: other }));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(site.url);
+  await page.goto(up.site.url);
   await page.waitForFunction(() => typeof VK !== 'undefined' && VK.running);
   const user = new Program(page);
   const counts = await page.evaluate(() => ({

@@ -60,7 +60,7 @@ const page = {
   measure: (id, text, out) => { int32()[out >> 2] = 0; int32()[(out >> 2) + 1] = 0; },
   placement: (id, out) => {
     const [left, top, width, height] = frames.get(id) || [0, 0, 0, 0];
-    const values = [left, top, left + width + 6, top + height + 25, 0, 0, 1 << 20, 1 << 20];
+    const values = [left, top, left + width, top + height, 0, 0, 1 << 20, 1 << 20];
     values.forEach((value, i) => { int32()[(out >> 2) + i] = value; });
   },
   down: () => false,

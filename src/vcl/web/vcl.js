@@ -736,16 +736,28 @@ var VK = {
     bar.addEventListener('pointercancel', end);
   },
 
+  // The window's frame, where it is and as large as its client area and its borders.
+  frameOf: function (form) {
+    var f = VK.frame;
+    return {
+      left: parseInt(form.style.left, 10) || 0,
+      top: parseInt(form.style.top, 10) || 0,
+      width: (parseInt(form.vkClient.style.width, 10) || 0) + f.left + f.right,
+      height: (parseInt(form.vkClient.style.height, 10) || 0) + f.top + f.bottom,
+    };
+  },
+
+  // The page's area for the windows: all of it but the taskbar.
+  area: function () {
+    var page = document.documentElement;
+    return { width: page.clientWidth, height: page.clientHeight - VK.taskbarHeight() };
+  },
+
   // The frame at the window's place, and the page's area, into eight ints at `out`.
   placement: function (id, out) {
-    var form = VK.els[id];
-    var left = parseInt(form.style.left, 10) || 0, top = parseInt(form.style.top, 10) || 0;
-    var f = VK.frame;
-    var width = (parseInt(form.vkClient.style.width, 10) || 0) + f.left + f.right;
-    var height = (parseInt(form.vkClient.style.height, 10) || 0) + f.top + f.bottom;
-    var page = document.documentElement;
-    var values = [left, top, left + width, top + height, 0, 0, page.clientWidth,
-      page.clientHeight - VK.taskbarHeight()];
+    var r = VK.frameOf(VK.els[id]), area = VK.area();
+    var values = [r.left, r.top, r.left + r.width, r.top + r.height, 0, 0, area.width,
+      area.height];
     for (var i = 0; i < 8; i++) HEAP32[(out >> 2) + i] = values[i];
   },
 
@@ -843,16 +855,12 @@ var VK = {
   // makes its own (VK.adopt).
   paint: function (calls) {
     if (VK.els.length > 1 || VK.ended) return;
-    var page = document.documentElement;
     calls.forEach(function (call) {
       var name = call[0], args = call.slice(1);
       if (name === 'show') {
-        var form = VK.els[args[0]], f = VK.frame;
-        var client = form.vkClient.style;
-        form.style.left = VK.fit(parseInt(form.style.left, 10) || 0,
-          (parseInt(client.width, 10) || 0) + f.left + f.right, page.clientWidth) + 'px';
-        form.style.top = VK.fit(parseInt(form.style.top, 10) || 0,
-          (parseInt(client.height, 10) || 0) + f.top + f.bottom, page.clientHeight) + 'px';
+        var form = VK.els[args[0]], r = VK.frameOf(form), area = VK.area();
+        form.style.left = VK.fit(r.left, r.width, area.width) + 'px';
+        form.style.top = VK.fit(r.top, r.height, area.height) + 'px';
       }
       VK[name].apply(VK, args);
     });
